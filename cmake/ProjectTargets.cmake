@@ -1,0 +1,42 @@
+# Compiler settings for the project's own targets (third-party code is built without them).
+
+option(TARN_BUILD_BENCHMARKS "Build the benchmarks under bench/" OFF)
+
+set(TARN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
+
+# tarn_project_target(<target>): warnings as errors and the Boost headers as system includes.
+function(tarn_project_target target)
+    target_compile_options(${target} PRIVATE ${TARN_WARNINGS})
+    target_link_libraries(${target} PRIVATE tarn::boost_headers)
+endfunction()
+
+# tarn_shared_library(<target> <file base name> <sources...>): a DLL / shared object named exactly
+# <file base name>.dll or <file base name>.so, without a "lib" prefix.
+function(tarn_shared_library target file_name)
+    add_library(${target} SHARED ${ARGN})
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "${file_name}")
+    if(WIN32)
+        set_target_properties(${target} PROPERTIES SUFFIX ".dll")
+    else()
+        set_target_properties(${target} PROPERTIES SUFFIX ".so" NO_SONAME OFF)
+    endif()
+    tarn_project_target(${target})
+endfunction()
+
+# tarn_test(<name> <sources...> LIBS <libraries...>): one GoogleTest executable, one ctest entry.
+function(tarn_test name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+    tarn_project_target(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarn::gtest)
+    add_test(NAME ${name} COMMAND ${name})
+endfunction()
+
+# tarn_add_parts(<folders...>): adds each folder that has a CMakeLists.txt.
+macro(tarn_add_parts)
+    foreach(part ${ARGN})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${part}/CMakeLists.txt)
+            add_subdirectory(${part})
+        endif()
+    endforeach()
+endmacro()

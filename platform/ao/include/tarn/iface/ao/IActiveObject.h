@@ -1,0 +1,40 @@
+// The active-object runtime: objects with a thread of their own that run posted tasks.
+//
+// post never runs the task inline (not even on the object's own thread) and never waits; the
+// object runs its tasks one at a time, those of one posting thread in the order posted.
+// When the last reference goes the thread is stopped and joined, after the queued tasks ran.
+#pragma once
+
+#include <tarn/iface/Export.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#if defined(TARN_BUILDING_AO)
+#define TARN_AO_API TARN_EXPORT
+#else
+#define TARN_AO_API TARN_IMPORT
+#endif
+
+namespace tarn::iface::ao {
+
+class IActiveObject {
+public:
+    virtual ~IActiveObject() = default;
+    virtual const std::string& name() const = 0;
+    virtual void post(const std::function<void()>& task) = 0;
+    virtual bool isActiveObjectThread() const = 0;
+};
+
+class IObjectFactory {
+public:
+    virtual ~IObjectFactory() = default;
+    virtual std::string runtimeName() const = 0;
+    virtual std::shared_ptr<IActiveObject> createActiveObject(const std::string& name) = 0;
+
+    // The runtime's factory, or the one a host installed (ActiveObjectHost.h).
+    TARN_AO_API static std::shared_ptr<IObjectFactory> GetObjectFactory();
+};
+
+} // namespace tarn::iface::ao

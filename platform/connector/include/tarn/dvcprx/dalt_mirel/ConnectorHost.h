@@ -1,0 +1,32 @@
+// Host side of the controller connector: what it holds of the error handler, and the calls it
+// and its controller-state service receive.
+#pragma once
+
+#include "IConnector.h"
+
+#include <functional>
+
+namespace tarn::dvcprx::dalt_mirel {
+
+// Installs the connector that getConnector returns from now on; null restores the built-in one.
+TARN_CONNECTOR_API void setConnector(std::shared_ptr<IConnector> connector);
+
+// A call received by the built-in connector or its controller-state service.
+struct ConnectorCall {
+    enum class Kind { SetErrorHandler, SetClient, RequestSystemState, RequestEngineReboot };
+    Kind kind{};
+    SystemState state{}; // RequestSystemState
+};
+
+// Called for every such call, before it is acted on, on the caller's thread; empty removes it.
+TARN_CONNECTOR_API void setConnectorCallObserver(std::function<void(const ConnectorCall&)> observer);
+
+// The server that the built-in connector holds (null if none), and the client that its
+// controller-state service holds (null if none).
+TARN_CONNECTOR_API std::shared_ptr<IErrorHandler> heldErrorHandler();
+TARN_CONNECTOR_API std::shared_ptr<IControllerStateClient> heldControllerStateClient();
+
+// Drops what the built-in connector and its service hold.
+TARN_CONNECTOR_API void resetConnector();
+
+} // namespace tarn::dvcprx::dalt_mirel
