@@ -1,0 +1,275 @@
+// The error handler's lifecycle steps, its adapters' tasks and everything it sends out.
+//
+// Every task holds the handler by a shared reference and copies what it needs of the adapter
+// that posted it, so that a task still queued when its adapter is released (a WeltErrorClient
+// dropped by disconnectHandler, say) finds everything it uses alive.
+#include "errorhandler.h"
+
+#include "errorstate.h"
+
+#include <dalt_mirel_enums.h>
+#include <tarnlang_trace.h>
+
+#include <tarn/dvcprx/dalt_mirel/IConnector.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace tarn::dvcprx::dalt_mirel {
+
+namespace welt = tarn::iface::welt;
+
+namespace {
+
+const char* const kClientName = "DaltErrorHandler";
+const char* const kControllerMri = "/controller";
+
+// The type the handler raises, clears and counts; the soft switch clears this one and the next.
+constexpr welt::ErrorType kControllerErrorType{2};
+constexpr welt::ErrorType kSoftswitchClearedType{3};
+
+bool anyErrorPresent(const std::map<bool, bool>& errorPresent) {
+    return errorPresent.at(false) || errorPresent.at(true);
+}
+
+std::shared_ptr<IControllerState> controllerState() {
+    return IConnector::getConnector()->getControllerState();
+}
+
+} // namespace
+
+ErrorHandler::ErrorHandler(std::shared_ptr<tarn::iface::ao::IActiveObject> activeObject)
+    : mActiveObject(activeObject), mInner(std::move(activeObject)) {}
+
+void ErrorHandler::post(const std::function<void()>& task) const {
+    mActiveObject->post(task);
+}
+
+// Before registerHandler there is no machine to take the event; it is reported and dropped.
+template <class Event> void ErrorHandler::processEvent(const Event& event) {
+    const auto machine = mInner.get().mStateMachine;
+    if (!machine) {
+        TARN_FATAL("mStateMachine not set");
+        return;
+    }
+    machine->process_event(event);
+}
+
+void ErrorHandler::registerHandler() {
+    auto machine = std::make_shared<ErrorHandlerStateMachine>(shared_from_this());
+    mInner.get().mStateMachine = std::move(machine);
+    mInner.get().mStateMachine->initiate();
+    std::shared_ptr<IErrorHandler> server(new ErrorHandlerServer(shared_from_this()));
+    IConnector::getConnector()->setErrorHandler(std::move(server));
+}
+
+void ErrorHandler::connectHandler() {
+    InnerData& data = mInner.get();
+    data.mErrorClient = std::make_shared<WeltErrorClient>(shared_from_this(), true);
+    data.mSecondaryErrorClient = std::make_shared<WeltErrorClient>(shared_from_this(), false);
+    data.mWelt = welt::IWelt::Connect();
+    data.mErrorSet = data.mWelt->openErrorSet(kClientName);
+    data.mErrorSet->subscribe(kClientName, data.mErrorClient);
+    data.mSecondaryErrorSet = data.mWelt->openSecondaryErrorSet(kClientName);
+    data.mSecondaryErrorSet->subscribe(kClientName, data.mSecondaryErrorClient);
+    std::shared_ptr<IControllerStateClient> client(new ControllerStateClient(shared_from_this()));
+    controllerState()->setClient(std::move(client));
+}
+
+void ErrorHandler::stopHandler() {
+    processEvent(EvStop());
+}
+
+void ErrorHandler::disconnectHandler() {
+    InnerData& data = mInner.get();
+    data.mErrorClient.reset();
+    data.mSecondaryErrorClient.reset();
+    data.mClient.reset();
+    data.mErrorSet.reset();
+    data.mSecondaryErrorSet.reset();
+    data.mWelt.reset();
+}
+
+void ErrorHandler::softswitchUnconsumed() {
+    post([self = shared_from_this()] {
+        if (const auto client = self->registeredClient()) {
+            client->softswitchUnconsumed();
+        }
+    });
+}
+
+void ErrorHandler::prepareForOff() {
+    post([self = shared_from_this()] {
+        if (const auto client = self->registeredClient()) {
+            client->prepareForOff();
+        }
+    });
+}
+
+void ErrorHandler::setErrorPresent(bool present) {
+    post([self = shared_from_this(), present] {
+        if (const auto client = self->registeredClient()) {
+            client->setErrorPresent(present);
+        }
+    });
+}
+
+void ErrorHandler::notifyDeviceState(std::int32_t first, std::int32_t second) {
+    post([self = shared_from_this(), first, second] {
+        if (const auto client = self->registeredClient()) {
+            client->notifyDeviceState(first, second);
+        }
+    });
+}
+
+void ErrorHandler::notifySystemState(SystemState state) {
+    post([self = shared_from_this(), state] {
+        if (const auto client = self->registeredClient()) {
+            client->notifySystemState(state);
+        }
+    });
+}
+
+// The two requests need nothing of the handler: they ask for the connector anew.
+void ErrorHandler::requestSystemState(SystemState state) {
+    post([state] {
+        TARN_TRACE(2, "ErrorHandler::requestSystemState [state=%s]", systemStateText(state));
+        controllerState()->requestSystemState(state);
+    });
+}
+
+void ErrorHandler::requestEngineReboot() {
+    post([] {
+        TARN_TRACE(2, "ErrorHandler::requestEngineReboot");
+        controllerState()->requestEngineReboot();
+    });
+}
+
+void ErrorHandler::signalSoftswitchToErrorService() {
+    post([self = shared_from_this()] {
+        InnerData& data = self->mInner.get();
+        if (const auto errorSet = data.mErrorSet) {
+            errorSet->removeErrors(kControllerErrorType, welt::OptionalString());
+            errorSet->removeErrors(kSoftswitchClearedType, welt::OptionalString());
+        } else {
+            TARN_FATAL("mErrorSet not set");
+        }
+        if (const auto secondaryErrorSet = data.mSecondaryErrorSet) {
+            secondaryErrorSet->removeErrors(kControllerErrorType, welt::OptionalString());
+            secondaryErrorSet->removeErrors(kSoftswitchClearedType, welt::OptionalString());
+        } else {
+            TARN_FATAL("mSecondaryErrorSet not set");
+        }
+    });
+}
+
+// Without a registered client a notification cannot be delivered: it is reported and dropped.
+std::shared_ptr<IErrorHandlerClient> ErrorHandler::registeredClient() {
+    auto client = mInner.get().mClient;
+    if (!client) {
+        TARN_FATAL("mClient not set");
+    }
+    return client;
+}
+
+void ErrorHandler::registerClient(const std::shared_ptr<IErrorHandlerClient>& client) {
+    if (mInner.get().mClient) {
+        TARN_FATAL("mClient already set");
+    }
+    mInner.get().mClient = client;
+}
+
+// Each list is the set's whole current content. The machine hears only when the summary over
+// both sets changes: the first counted error anywhere, or the last one gone everywhere.
+void ErrorHandler::evaluateErrors(bool primary, const std::vector<welt::Error>& errors) {
+    InnerData& data = mInner.get();
+    const bool holdsError = std::any_of(errors.begin(), errors.end(), [](const welt::Error& error) {
+        return error.getType() == kControllerErrorType;
+    });
+    const bool presentBefore = anyErrorPresent(data.mErrorPresent);
+    data.mErrorPresent[primary] = holdsError;
+    const bool presentAfter = anyErrorPresent(data.mErrorPresent);
+    if (!presentBefore && presentAfter) {
+        processEvent(EvErrorAdded());
+    } else if (presentBefore && !presentAfter) {
+        processEvent(EvErrorRemoved());
+    }
+}
+
+void ErrorHandler::addControllerError(int code) {
+    welt::Error error;
+    error.setType(kControllerErrorType);
+    error.setMri(kControllerMri);
+    error.setCode(std::to_string(code));
+    const auto errorSet = mInner.get().mErrorSet;
+    if (!errorSet) {
+        TARN_FATAL("mErrorSet not set");
+        return;
+    }
+    errorSet->addError(error);
+}
+
+void ErrorHandler::removeControllerError(int code) {
+    welt::OptionalString codeText;
+    codeText.setValue(std::to_string(code));
+    const auto errorSet = mInner.get().mErrorSet;
+    if (!errorSet) {
+        TARN_FATAL("mErrorSet not set");
+        return;
+    }
+    errorSet->removeErrors(kControllerErrorType, codeText);
+}
+
+ErrorHandler::ErrorHandlerServer::ErrorHandlerServer(std::shared_ptr<ErrorHandler> owner)
+    : mOwner(std::move(owner)) {}
+
+void ErrorHandler::ErrorHandlerServer::setClient(std::shared_ptr<IErrorHandlerClient> client) {
+    mOwner->post([owner = mOwner, client = std::move(client)] { owner->registerClient(client); });
+}
+
+void ErrorHandler::ErrorHandlerServer::softswitchPressed() {
+    mOwner->post([owner = mOwner] { owner->processEvent(EvSoftswitchPressed()); });
+}
+
+void ErrorHandler::ErrorHandlerServer::raiseControllerError(int code) {
+    mOwner->post([owner = mOwner, code] { owner->addControllerError(code); });
+}
+
+void ErrorHandler::ErrorHandlerServer::clearControllerError(int code) {
+    mOwner->post([owner = mOwner, code] { owner->removeControllerError(code); });
+}
+
+void ErrorHandler::ErrorHandlerServer::preparedForOff() {
+    mOwner->post([owner = mOwner] { owner->processEvent(EvPreparedForOff()); });
+}
+
+void ErrorHandler::ErrorHandlerServer::requestSystemState(SystemState state) {
+    mOwner->post([owner = mOwner, state] { owner->processEvent(EvRequestSystemState(state)); });
+}
+
+ErrorHandler::ControllerStateClient::ControllerStateClient(std::shared_ptr<ErrorHandler> owner)
+    : mOwner(std::move(owner)) {}
+
+void ErrorHandler::ControllerStateClient::raiseControllerError(int code) {
+    mOwner->post([owner = mOwner, code] { owner->addControllerError(code); });
+}
+
+void ErrorHandler::ControllerStateClient::notifyDeviceState(std::int32_t first, std::int32_t second) {
+    mOwner->post([owner = mOwner, first, second] { owner->notifyDeviceState(first, second); });
+}
+
+void ErrorHandler::ControllerStateClient::notifySystemState(SystemState state) {
+    mOwner->post([owner = mOwner, state] { owner->processEvent(EvNotifySystemState(state)); });
+}
+
+ErrorHandler::WeltErrorClient::WeltErrorClient(std::shared_ptr<ErrorHandler> owner, bool primary)
+    : mOwner(std::move(owner)), mPrimary(primary) {}
+
+void ErrorHandler::WeltErrorClient::errorsChanged(const std::vector<welt::Error>& errors) {
+    mOwner->post([owner = mOwner, primary = mPrimary, errors] { owner->evaluateErrors(primary, errors); });
+}
+
+void ErrorHandler::WeltErrorClient::serviceNotification(std::int32_t) {}
+
+} // namespace tarn::dvcprx::dalt_mirel

@@ -1,0 +1,122 @@
+// The error handler: the service object between the client, the controller and the error service.
+//
+// The module creates one on its active object and runs the four lifecycle steps on it there.
+// Outside components reach the handler through its three nested adapters, whose operations only
+// post tasks; the tasks feed the statechart or write to the error service. Everything that
+// leaves the handler (notifications to the client, requests to the controller-state service,
+// error-service writes) is done from a task of its own, so nothing outside is called while the
+// statechart processes an event. All mutable state sits in InnerData, reached on the active
+// object's thread only.
+#pragma once
+
+#include <IControllerStateClient.h>
+#include <IErrorHandler.h>
+#include <IErrorHandlerClient.h>
+#include <active_object.h>
+
+#include <tarn/dvcprx/dalt_mirel/SystemState.h>
+#include <tarn/iface/ao/IActiveObject.h>
+#include <tarn/iface/welt/IWelt.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tarn::dvcprx::dalt_mirel {
+
+class ErrorHandlerStateMachine;
+
+class ErrorHandler : public IErrorHandlerClient, public std::enable_shared_from_this<ErrorHandler> {
+public:
+    // What the client calls, handed to the connector by registerHandler.
+    class ErrorHandlerServer : public IErrorHandler {
+    public:
+        explicit ErrorHandlerServer(std::shared_ptr<ErrorHandler> owner);
+
+        void setClient(std::shared_ptr<IErrorHandlerClient> client) override;
+        void softswitchPressed() override;
+        void raiseControllerError(int code) override;
+        void clearControllerError(int code) override;
+        void preparedForOff() override;
+        void requestSystemState(SystemState state) override;
+
+    private:
+        std::shared_ptr<ErrorHandler> mOwner;
+    };
+
+    // What the controller-state service calls, handed to it by connectHandler.
+    class ControllerStateClient : public IControllerStateClient {
+    public:
+        explicit ControllerStateClient(std::shared_ptr<ErrorHandler> owner);
+
+        void raiseControllerError(int code) override;
+        void notifyDeviceState(std::int32_t first, std::int32_t second) override;
+        void notifySystemState(SystemState state) override;
+
+    private:
+        std::shared_ptr<ErrorHandler> mOwner;
+    };
+
+    // The subscriber on one error set; mPrimary tells which of the two sets it listens to.
+    struct WeltErrorClient : tarn::iface::welt::IErrorClient {
+        WeltErrorClient(std::shared_ptr<ErrorHandler> owner, bool primary);
+
+        void errorsChanged(const std::vector<tarn::iface::welt::Error>& errors) override;
+        void serviceNotification(std::int32_t value) override;
+
+        std::shared_ptr<ErrorHandler> mOwner;
+        bool mPrimary;
+    };
+
+    struct InnerData {
+        std::shared_ptr<IErrorHandlerClient> mClient;
+        std::shared_ptr<ErrorHandlerStateMachine> mStateMachine;
+        std::shared_ptr<tarn::iface::welt::IWelt> mWelt;
+        std::shared_ptr<tarn::iface::welt::IErrorSet> mErrorSet;
+        std::shared_ptr<tarn::iface::welt::IErrorSet> mSecondaryErrorSet;
+        std::shared_ptr<WeltErrorClient> mErrorClient;
+        std::shared_ptr<WeltErrorClient> mSecondaryErrorClient;
+        // Keyed by the subscriber's mPrimary: whether that set's last list held a counted error.
+        std::map<bool, bool> mErrorPresent{{false, false}, {true, false}};
+    };
+
+    explicit ErrorHandler(std::shared_ptr<tarn::iface::ao::IActiveObject> activeObject);
+    ErrorHandler(const ErrorHandler&) = delete;
+    ErrorHandler& operator=(const ErrorHandler&) = delete;
+
+    // Lifecycle steps, run by the module on the active object's thread.
+    void registerHandler();
+    void connectHandler();
+    void stopHandler();
+    void disconnectHandler();
+
+    // Notifications: each posts a task that forwards the call to the registered client.
+    void softswitchUnconsumed() override;
+    void prepareForOff() override;
+    void setErrorPresent(bool present) override;
+    void notifyDeviceState(std::int32_t first, std::int32_t second) override;
+    void notifySystemState(SystemState state) override;
+
+    // Requests of the statechart: each posts a task that does the work.
+    void requestSystemState(SystemState state);
+    void requestEngineReboot();
+    void signalSoftswitchToErrorService();
+
+private:
+    void post(const std::function<void()>& task) const;
+
+    // The following run inside tasks, on the active object's thread.
+    template <class Event> void processEvent(const Event& event);
+    std::shared_ptr<IErrorHandlerClient> registeredClient();
+    void registerClient(const std::shared_ptr<IErrorHandlerClient>& client);
+    void evaluateErrors(bool primary, const std::vector<tarn::iface::welt::Error>& errors);
+    void addControllerError(int code);
+    void removeControllerError(int code);
+
+    const std::shared_ptr<tarn::iface::ao::IActiveObject> mActiveObject;
+    tarn::iface::ao::Inner<InnerData> mInner;
+};
+
+} // namespace tarn::dvcprx::dalt_mirel
