@@ -1,0 +1,53 @@
+// The error-handler library's module: the object that the module host finds and drives.
+//
+// The library holds exactly one ErrorHandlerModule, a static object built while the library is
+// loaded. Its base constructor enters it in the host library's registry under
+// "DALT_ErrorHandler Module", which is how GetVuskModule finds it. Each lifecycle operation only
+// posts a task to the module's active object "DALT ErrorHandler"; the task runs the step on the
+// error handler and then confirms it to the host, on the active object's thread.
+#pragma once
+
+#include <active_object.h>
+
+#include <tarn/iface/Export.h>
+#include <tarn/iface/ao/IActiveObject.h>
+#include <tarn/iface/vusk/Module.h>
+
+#include <memory>
+#include <string>
+
+namespace tarn::dvcprx::dalt_mirel {
+
+class ErrorHandler;
+
+class ErrorHandlerModule : public tarn::iface::vusk::Module {
+public:
+    ErrorHandlerModule();
+    ~ErrorHandlerModule() override;
+    ErrorHandlerModule(const ErrorHandlerModule&) = delete;
+    ErrorHandlerModule& operator=(const ErrorHandlerModule&) = delete;
+
+    void initModule() override;
+    void registerModule() override;
+    void connectModule() override;
+    void stopModule() override;
+    void disconnectModule() override;
+
+private:
+    struct InnerData {
+        std::shared_ptr<ErrorHandler> mErrorHandler;
+    };
+
+    // The handler that the steps after initModule work on, or null (with a fatal record) when
+    // initModule's task has not run yet. Only called from the module's tasks.
+    std::shared_ptr<ErrorHandler> errorHandler();
+
+    const std::shared_ptr<tarn::iface::ao::IActiveObject> mActiveObject;
+    tarn::iface::ao::Inner<InnerData> mInner;
+};
+
+} // namespace tarn::dvcprx::dalt_mirel
+
+// The library's only export: the module registered under name, as the host library's registry
+// holds it (null for a name it does not know).
+extern "C" TARN_EXPORT tarn::iface::vusk::IModule* GetVuskModule(const std::string& name);
