@@ -1,0 +1,125 @@
+// The logged state machine base: a Boost.Statechart state_machine that traces each event it is
+// given, serialises event delivery with a lock, reports events that no state handles, and gives
+// its reactions access to the machine's owner.
+//
+//   class Machine : public tarn::lang::StateMachine<Machine, InitialState, Owner> { ... };
+//   Machine machine("Name", owner, true);   // true: the machine keeps its owner alive
+//   machine.initiate();
+//   machine.process_event(EvSomething());   // "Processing event [" line at level 3, reactions,
+//                                           // "Event processed [" line at level 2
+//
+// Reactions reach the owner through outermost_context().getOwner() and post further events with
+// post_event; they never call process_event. Every line of a machine goes through
+// stateLogging, so all of them carry stateLogging's source location and read
+// "<machine name>: <text>". Their texts are built only when their level is enabled.
+//
+// All states and events of one machine must live in one binary: Boost.Statechart's own type ids
+// are used, which are not comparable across DLLs.
+#pragma once
+
+#include "tarnlang_lazy_text.h"
+#include "tarnlang_trace.h"
+#include "tarnlang_type_names.h"
+
+#include <boost/statechart/event_base.hpp>
+#include <boost/statechart/state_machine.hpp>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeinfo>
+
+namespace tarn::lang {
+
+// Writes "<name>: <text>" as one trace line if the level is enabled.
+inline void stateLogging(const std::string& name, const LazyText& text, int level) {
+    TARN_TRACE(level, "%s: %s", name, text.text());
+}
+
+inline void stateLogging(const std::string& name, const std::string& text, int level) {
+    stateLogging(name, LazyText(text), level);
+}
+
+template <class Derived, class InitialState, class Owner>
+class StateMachine : public boost::statechart::state_machine<Derived, InitialState> {
+    using Base = boost::statechart::state_machine<Derived, InitialState>;
+
+public:
+    StateMachine(const std::string& name, std::shared_ptr<Owner> owner, bool keepAlive)
+        : mName(name), mTraceLevel(2), mWeakOwner(owner) {
+        if (keepAlive) {
+            mStrongOwner = owner;
+        }
+    }
+
+    // Delivers an event from outside, with every event that its reactions post and every
+    // deferred event that becomes due, under the machine's lock.
+    template <class Event> void process_event(const Event& event) {
+        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        stateLogging(mName, LazyText([&] {
+                         return "Processing event [" + eventName(event) + "] current state [ " +
+                                currentStateNames() + "]";
+                     }),
+                     processingLevel);
+        Base::process_event(event);
+        stateLogging(mName, LazyText([&] {
+                         return "Event processed [" + eventName(event) + "] new state [ " +
+                                currentStateNames() + "]";
+                     }),
+                     mTraceLevel);
+    }
+
+    std::shared_ptr<Owner> getOwner() {
+        const std::shared_ptr<Owner> owner = mWeakOwner.lock();
+        // The condition's text is part of the report; keep it as written.
+        // clang-format off
+        TARN_ASSERT(owner!=nullptr, "statemachine owner no longer alive!");
+        // clang-format on
+        return owner;
+    }
+
+    // Called by Boost.Statechart, on the most derived machine, for an event that no active state
+    // consumed, deferred or discarded. The event is dropped and nothing changes.
+    void unconsumed_event(const boost::statechart::event_base& event) {
+        stateLogging(mName, LazyText([&] {
+                         return "unconsumed event [" + type_names::shortName(typeid(event)) +
+                                "] in state [ " + currentStateNames() + "]";
+                     }),
+                     mTraceLevel);
+        logCurrentState();
+    }
+
+    void logCurrentState() {
+        stateLogging(mName, LazyText([&] { return "Current state [" + currentStateNames() + "]"; }),
+                     mTraceLevel);
+    }
+
+    template <class Event> std::string eventName(const Event& event) const {
+        return type_names::shortName(typeid(event));
+    }
+
+    // "1: {Outer::Inner} 2: {Other} " for each active innermost state; empty when none is active.
+    std::string currentStateNames() const {
+        std::string names;
+        int number = 0;
+        for (auto state = this->state_begin(); state != this->state_end(); ++state) {
+            names += std::to_string(++number);
+            names += ": {";
+            names += type_names::statePath(*state);
+            names += "} ";
+        }
+        return names;
+    }
+
+private:
+    // The level of the "Processing event [" lines, independent of the machine's own level.
+    static constexpr int processingLevel = 3;
+
+    std::string mName;
+    int mTraceLevel;
+    std::shared_ptr<Owner> mStrongOwner;
+    std::weak_ptr<Owner> mWeakOwner;
+    std::recursive_mutex mMutex;
+};
+
+} // namespace tarn::lang

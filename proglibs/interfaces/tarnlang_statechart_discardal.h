@@ -1,0 +1,38 @@
+// discardal<Event>: a Boost.Statechart reaction that drops an event with a trace line, so that
+// every event a state ignores is named in its reaction list:
+//
+//   typedef boost::mpl::list<
+//       sc::custom_reaction<EvA>,
+//       tarn::lang::discardal<EvB>,
+//       sc::transition<EvC, Other> > reactions;
+//
+// The line, at level 2, reads "Discarded event <event type> in state <state type>" with the
+// full type names.
+#pragma once
+
+#include "tarnlang_trace.h"
+#include "tarnlang_type_names.h"
+
+#include <boost/statechart/result.hpp>
+
+#include <typeinfo>
+
+namespace tarn::lang {
+
+template <class Event> struct discardal {
+    template <class State, class EventBase, class IdType>
+    static boost::statechart::detail::reaction_result react(State& state, const EventBase& event,
+                                                            const IdType& eventType) {
+        if (!(eventType == Event::static_type())) {
+            return boost::statechart::detail::no_reaction;
+        }
+        TARN_TRACE(discardLevel, "Discarded event %s in state %s", type_names::fullName(typeid(event)),
+                   type_names::fullName(typeid(State)));
+        return boost::statechart::detail::result_utility::get_result(state.discard_event());
+    }
+
+private:
+    static constexpr int discardLevel = 2;
+};
+
+} // namespace tarn::lang
