@@ -1,0 +1,89 @@
+#include "ActiveObject.h"
+
+#include <fen_rask.h>
+
+#include <exception>
+
+namespace tarn::iface::ao::detail {
+
+Worker::Worker(std::shared_ptr<Runtime> runtime, std::string name)
+    : mRuntime(std::move(runtime)), mName(std::move(name)) {}
+
+void Worker::post(const std::function<void()>& task) {
+    const std::lock_guard<std::mutex> lock(mRuntime->mutex);
+    mTasks.push_back(task);
+    ++mRuntime->pending;
+    mWake.notify_one();
+}
+
+void Worker::run() {
+    markActiveObjectThread();
+    std::unique_lock<std::mutex> lock(mRuntime->mutex);
+    for (;;) {
+        // Untimed on purpose: ThreadSanitizer misreads timed waits on this toolchain.
+        mWake.wait(lock, [this] { return !mTasks.empty() || mStopping; });
+        if (mTasks.empty()) {
+            return;
+        }
+        std::function<void()> task = std::move(mTasks.front());
+        mTasks.pop_front();
+        lock.unlock();
+        runTask(task);
+        // The task's captures go before the lock is taken again: they may hold the last
+        // reference to this object, whose destructor stops the worker.
+        task = nullptr;
+        lock.lock();
+        if (--mRuntime->pending == 0) {
+            mRuntime->idle.notify_all();
+        }
+    }
+}
+
+void Worker::stop() {
+    const std::lock_guard<std::mutex> lock(mRuntime->mutex);
+    mStopping = true;
+    mWake.notify_one();
+}
+
+void Worker::runTask(const std::function<void()>& task) const {
+    try {
+        task();
+    } catch (const std::exception& failure) {
+        reportFailure(failure.what());
+    } catch (...) {
+        reportFailure("an exception that is not a std::exception");
+    }
+}
+
+void Worker::reportFailure(const char* what) const {
+    rask_sds_log(__FILE__, __LINE__, "tarn::iface::ao::Worker::runTask", "tarn.ao",
+                 rask_sds_fatal(1, 11504, "Task of active object \"%s\" ended with an exception: %s",
+                                mName.c_str(), what));
+}
+
+ActiveObject::ActiveObject(std::shared_ptr<Runtime> runtime, const std::string& name)
+    : mWorker(std::make_shared<Worker>(std::move(runtime), name)),
+      mThread([worker = mWorker] { worker->run(); }), mThreadId(mThread.get_id()) {}
+
+ActiveObject::~ActiveObject() {
+    mWorker->stop();
+    if (std::this_thread::get_id() == mThreadId) {
+        mThread.detach();
+        return;
+    }
+    mThread.join();
+}
+
+const std::string& ActiveObject::name() const {
+    return mWorker->name();
+}
+
+void ActiveObject::post(const std::function<void()>& task) {
+    mWorker->post(task);
+}
+
+bool ActiveObject::isActiveObjectThread() const {
+    return std::this_thread::get_id() == mThreadId;
+}
+
+} // namespace tarn::iface::ao::detail

@@ -1,0 +1,57 @@
+// The runtime's active object: a queue of tasks and the one thread that runs them.
+//
+// The queue and the thread's loop live in a Worker that the thread shares, so that the object
+// can be destroyed on its own thread (by a task that drops the last reference): the thread is
+// then let go and finishes the queue by itself.
+#pragma once
+
+#include "Runtime.h"
+
+#include <tarn/iface/ao/IActiveObject.h>
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+namespace tarn::iface::ao::detail {
+
+class Worker {
+public:
+    Worker(std::shared_ptr<Runtime> runtime, std::string name);
+
+    const std::string& name() const { return mName; }
+    void post(const std::function<void()>& task);
+    // Runs tasks until stop was asked for and the queue is empty.
+    void run();
+    void stop();
+
+private:
+    void runTask(const std::function<void()>& task) const;
+    void reportFailure(const char* what) const;
+
+    const std::shared_ptr<Runtime> mRuntime;
+    const std::string mName;
+    // Guarded by the runtime's mutex.
+    std::condition_variable mWake;
+    std::deque<std::function<void()>> mTasks;
+    bool mStopping = false;
+};
+
+class ActiveObject : public IActiveObject {
+public:
+    ActiveObject(std::shared_ptr<Runtime> runtime, const std::string& name);
+    ~ActiveObject() override;
+    ActiveObject(const ActiveObject&) = delete;
+    ActiveObject& operator=(const ActiveObject&) = delete;
+
+    const std::string& name() const override;
+    void post(const std::function<void()>& task) override;
+    bool isActiveObjectThread() const override;
+
+private:
+    const std::shared_ptr<Worker> mWorker;
+    std::thread mThread;
+    std::thread::id mThreadId;
+};
+
+} // namespace tarn::iface::ao::detail
