@@ -3,7 +3,8 @@
 //
 // The in-process service has two error sets, the primary and the secondary. Host-side changes
 // behave like those of any other component: each one reports the whole list to every
-// subscriber, in subscription order, on the calling thread.
+// subscriber, in subscription order, on the calling thread. A removeErrors that matches
+// nothing changes nothing and reports nothing.
 #pragma once
 
 #include "IWelt.h"
@@ -43,7 +44,8 @@ TARN_WELT_API void serviceNotification(SetId set, std::int32_t value);
 TARN_WELT_API std::vector<Error> errors(SetId set);
 TARN_WELT_API std::size_t subscriberCount(SetId set);
 
-// Drops every subscriber and empties both sets, as a fresh service would be.
+// Drops every subscriber and empties both sets, as a fresh service would be. The observers and
+// an installed service stay. Call it before unloading a library whose objects subscribed.
 TARN_WELT_API void reset();
 
 } // namespace tarn::iface::welt

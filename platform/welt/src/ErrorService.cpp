@@ -1,0 +1,195 @@
+#include "ErrorService.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace tarn::iface::welt {
+
+namespace {
+
+struct Subscriber {
+    std::string clientName;
+    std::shared_ptr<IErrorClient> client;
+};
+
+struct SetContent {
+    std::vector<Error> errors;
+    std::vector<Subscriber> subscribers;
+};
+
+struct ServiceState {
+    std::mutex mutex;
+    SetContent sets[2];
+    std::shared_ptr<const std::function<void(const Call&)>> callObserver;
+    std::shared_ptr<const ReportObserver> reportObserver;
+};
+
+ServiceState& serviceState() {
+    static ServiceState state;
+    return state;
+}
+
+SetContent& content(ServiceState& state, SetId set) {
+    return state.sets[set == SetId::Primary ? 0 : 1];
+}
+
+// What one report hands out, taken under the lock and delivered without it.
+struct Report {
+    SetId set{};
+    std::vector<Error> errors;
+    std::vector<Subscriber> subscribers;
+    std::shared_ptr<const ReportObserver> observer;
+};
+
+Report snapshot(ServiceState& state, SetId set) {
+    const SetContent& setContent = content(state, set);
+    return Report{set, setContent.errors, setContent.subscribers, state.reportObserver};
+}
+
+void deliver(const Report& report) {
+    for (const Subscriber& subscriber : report.subscribers) {
+        if (report.observer) {
+            (*report.observer)(report.set, subscriber.clientName, report.errors);
+        }
+        subscriber.client->errorsChanged(report.errors);
+    }
+}
+
+bool matches(const Error& error, ErrorType type, const OptionalString& code) {
+    return error.getType() == type && (!code.hasValue() || error.getCode() == code.value());
+}
+
+} // namespace
+
+namespace detail {
+
+void observe(const Call& call) {
+    std::shared_ptr<const std::function<void(const Call&)>> observer;
+    {
+        ServiceState& state = serviceState();
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        observer = state.callObserver;
+    }
+    if (observer) {
+        (*observer)(call);
+    }
+}
+
+void subscribe(SetId set, const std::string& clientName, std::shared_ptr<IErrorClient> client) {
+    Report report;
+    {
+        ServiceState& state = serviceState();
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        content(state, set).subscribers.push_back(Subscriber{clientName, client});
+        report = snapshot(state, set);
+    }
+    // The new subscriber alone hears the current list.
+    report.subscribers = {Subscriber{clientName, std::move(client)}};
+    deliver(report);
+}
+
+void addError(SetId set, const Error& error) {
+    Report report;
+    {
+        ServiceState& state = serviceState();
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        content(state, set).errors.push_back(error);
+        report = snapshot(state, set);
+    }
+    deliver(report);
+}
+
+void removeErrors(SetId set, ErrorType type, const OptionalString& code) {
+    Report report;
+    {
+        ServiceState& state = serviceState();
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        std::vector<Error>& errors = content(state, set).errors;
+        const auto kept = std::remove_if(errors.begin(), errors.end(),
+                                         [&](const Error& error) { return matches(error, type, code); });
+        if (kept == errors.end()) {
+            return; // the content did not change, so there is nothing to report
+        }
+        errors.erase(kept, errors.end());
+        report = snapshot(state, set);
+    }
+    deliver(report);
+}
+
+} // namespace detail
+
+const char* setName(SetId set) {
+    return set == SetId::Primary ? "primary" : "secondary";
+}
+
+void setCallObserver(std::function<void(const Call&)> observer) {
+    auto installed =
+        observer ? std::make_shared<const std::function<void(const Call&)>>(std::move(observer)) : nullptr;
+    ServiceState& state = serviceState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    state.callObserver = std::move(installed);
+}
+
+void setReportObserver(ReportObserver observer) {
+    auto installed = observer ? std::make_shared<const ReportObserver>(std::move(observer)) : nullptr;
+    ServiceState& state = serviceState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    state.reportObserver = std::move(installed);
+}
+
+void setErrors(SetId set, const std::vector<Error>& errors) {
+    Report report;
+    {
+        ServiceState& state = serviceState();
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        content(state, set).errors = errors;
+        report = snapshot(state, set);
+    }
+    deliver(report);
+}
+
+void report(SetId set) {
+    Report current;
+    {
+        ServiceState& state = serviceState();
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        current = snapshot(state, set);
+    }
+    deliver(current);
+}
+
+void serviceNotification(SetId set, std::int32_t value) {
+    std::vector<Subscriber> subscribers;
+    {
+        ServiceState& state = serviceState();
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        subscribers = content(state, set).subscribers;
+    }
+    for (const Subscriber& subscriber : subscribers) {
+        subscriber.client->serviceNotification(value);
+    }
+}
+
+std::vector<Error> errors(SetId set) {
+    ServiceState& state = serviceState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    return content(state, set).errors;
+}
+
+std::size_t subscriberCount(SetId set) {
+    ServiceState& state = serviceState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    return content(state, set).subscribers.size();
+}
+
+void reset() {
+    SetContent dropped[2];
+    {
+        ServiceState& state = serviceState();
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        std::swap(dropped, state.sets);
+    }
+    // The subscribers are let go here, without the lock: their destructors may call back.
+}
+
+} // namespace tarn::iface::welt

@@ -1,0 +1,109 @@
+// The client side: the connection, its two error sets, and the service a host installed.
+#include "ErrorService.h"
+
+#include <mutex>
+
+namespace tarn::iface::welt {
+
+namespace {
+
+class InProcessErrorSet : public IErrorSet {
+public:
+    explicit InProcessErrorSet(SetId set) : mSet(set) {}
+
+    void subscribe(const std::string& clientName, std::shared_ptr<IErrorClient> client) override {
+        Call call;
+        call.kind = Call::Kind::Subscribe;
+        call.set = mSet;
+        call.clientName = clientName;
+        detail::observe(call);
+        detail::subscribe(mSet, clientName, std::move(client));
+    }
+
+    void addError(const Error& error) override {
+        Call call;
+        call.kind = Call::Kind::AddError;
+        call.set = mSet;
+        call.error = error;
+        detail::observe(call);
+        detail::addError(mSet, error);
+    }
+
+    void removeErrors(ErrorType type, const OptionalString& code) override {
+        Call call;
+        call.kind = Call::Kind::RemoveErrors;
+        call.set = mSet;
+        call.type = type;
+        call.code = code;
+        detail::observe(call);
+        detail::removeErrors(mSet, type, code);
+    }
+
+private:
+    const SetId mSet;
+};
+
+std::shared_ptr<IErrorSet> errorSet(SetId set) {
+    static const std::shared_ptr<IErrorSet> primary = std::make_shared<InProcessErrorSet>(SetId::Primary);
+    static const std::shared_ptr<IErrorSet> secondary = std::make_shared<InProcessErrorSet>(SetId::Secondary);
+    return set == SetId::Primary ? primary : secondary;
+}
+
+class InProcessWelt : public IWelt {
+public:
+    std::string serviceName() const override { return "tarn.welt"; }
+
+    std::shared_ptr<IErrorSet> openErrorSet(const std::string& clientName) override {
+        return open(Call::Kind::OpenErrorSet, SetId::Primary, clientName);
+    }
+
+    std::shared_ptr<IErrorSet> openSecondaryErrorSet(const std::string& clientName) override {
+        return open(Call::Kind::OpenSecondaryErrorSet, SetId::Secondary, clientName);
+    }
+
+private:
+    static std::shared_ptr<IErrorSet> open(Call::Kind kind, SetId set, const std::string& clientName) {
+        Call call;
+        call.kind = kind;
+        call.set = set;
+        call.clientName = clientName;
+        detail::observe(call);
+        return errorSet(set);
+    }
+};
+
+struct ServiceSlot {
+    std::mutex mutex;
+    std::shared_ptr<IWelt> installed;
+};
+
+ServiceSlot& serviceSlot() {
+    static ServiceSlot slot;
+    return slot;
+}
+
+std::shared_ptr<IWelt> inProcessService() {
+    static const std::shared_ptr<IWelt> service = std::make_shared<InProcessWelt>();
+    return service;
+}
+
+} // namespace
+
+std::shared_ptr<IWelt> IWelt::Connect() {
+    {
+        ServiceSlot& slot = serviceSlot();
+        const std::lock_guard<std::mutex> lock(slot.mutex);
+        if (slot.installed) {
+            return slot.installed;
+        }
+    }
+    return inProcessService();
+}
+
+void setService(std::shared_ptr<IWelt> service) {
+    ServiceSlot& slot = serviceSlot();
+    const std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.installed = std::move(service);
+}
+
+} // namespace tarn::iface::welt
