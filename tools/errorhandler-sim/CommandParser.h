@@ -1,0 +1,38 @@
+// Reading scenario lines: which lines are commands, which are expected output, which are
+// ignored, and what each command means.
+//
+// A scenario holds one command a line. Blank lines and lines starting with '#' are ignored; a
+// leading "> " is allowed, so that a transcript reads as a scenario; lines starting with '<',
+// '=', '~' or '!' are the expected output of the command before them. A trailing '\r' is
+// dropped, so that files written on Windows read the same.
+#pragma once
+
+#include "Command.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarn::sim {
+
+struct ScenarioLine {
+    enum class Kind { Ignored, Expectation, Command, Invalid };
+    Kind kind = Kind::Ignored;
+    std::string expectation; // Expectation: the line without surrounding blanks
+    Command command;         // Command
+    std::string error;       // Invalid: why the line is not a command
+};
+
+ScenarioLine parseScenarioLine(std::string_view line);
+
+// A decimal signed 32-bit number: an optional '-' and at least one digit, nothing else.
+std::optional<std::int32_t> parseInt32(std::string_view text);
+
+// "none", or trace levels 1, 2 and 3 in any selection separated by commas ("1,2").
+bool isTraceLevelList(std::string_view levels);
+
+// The commands and their arguments, for the interactive 'help'.
+const char* commandSummary();
+
+} // namespace tarn::sim

@@ -1,0 +1,106 @@
+#include "ModuleLibrary.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+#include <cstdint>
+#include <vector>
+
+namespace tarn::sim {
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kFileName = "Dalt_Mirel2.errorhandler.dll";
+
+void* openLibrary(const std::string& path, std::string& error) {
+    HMODULE handle = LoadLibraryA(path.c_str());
+    if (handle == nullptr) {
+        error = "error " + std::to_string(GetLastError());
+    }
+    return reinterpret_cast<void*>(handle);
+}
+
+void* findSymbol(void* handle, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+
+void closeLibrary(void* handle) {
+    FreeLibrary(static_cast<HMODULE>(handle));
+}
+
+std::string programPath() {
+    std::vector<char> buffer(32768);
+    const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return std::string(buffer.data(), length);
+}
+#else
+constexpr const char* kFileName = "Dalt_Mirel2.errorhandler.so";
+
+void* openLibrary(const std::string& path, std::string& error) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        error = dlerror();
+    }
+    return handle;
+}
+
+void* findSymbol(void* handle, const char* name) {
+    return dlsym(handle, name);
+}
+
+void closeLibrary(void* handle) {
+    dlclose(handle);
+}
+
+std::string programPath() {
+    std::vector<char> buffer(4096);
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : std::string();
+}
+#endif
+
+} // namespace
+
+std::unique_ptr<ModuleLibrary> ModuleLibrary::load(const std::string& path, std::string& error) {
+    std::string reason;
+    void* handle = openLibrary(path, reason);
+    if (handle == nullptr) {
+        error = "cannot load the module library " + path + ": " + reason;
+        return nullptr;
+    }
+    void* entry = findSymbol(handle, "GetVuskModule");
+    if (entry == nullptr) {
+        closeLibrary(handle);
+        error = "the module library " + path + " has no export GetVuskModule";
+        return nullptr;
+    }
+    // The export is a plain function; casting through an integer keeps the conversion defined.
+    const auto function = reinterpret_cast<GetVuskModule>(reinterpret_cast<std::uintptr_t>(entry));
+    return std::make_unique<ModuleLibrary>(handle, function);
+}
+
+ModuleLibrary::ModuleLibrary(void* handle, GetVuskModule entry) : mHandle(handle), mEntry(entry) {}
+
+ModuleLibrary::~ModuleLibrary() {
+    closeLibrary(mHandle);
+}
+
+iface::vusk::IModule* ModuleLibrary::getModule(const std::string& name) const {
+    return mEntry(name);
+}
+
+std::string ModuleLibrary::besideProgram() {
+    const std::string program = programPath();
+    const std::size_t slash = program.find_last_of("/\\");
+    if (slash == std::string::npos) {
+        return kFileName;
+    }
+    return program.substr(0, slash + 1) + kFileName;
+}
+
+} // namespace tarn::sim

@@ -1,0 +1,41 @@
+#include "Recorder.h"
+
+namespace tarn::sim {
+
+Recorder::Recorder(std::FILE* echo) : mEcho(echo), mBlocks(1) {}
+
+void Recorder::beginCommand(int line, const std::string& command) {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    RecordedBlock block;
+    block.line = line;
+    block.command = command;
+    mBlocks.push_back(std::move(block));
+    write("> " + command);
+}
+
+void Recorder::expect(int line, const std::string& text) {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mBlocks.back().expected.push_back({line, text});
+}
+
+void Recorder::emit(const std::string& line) {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mBlocks.back().actual.push_back(line);
+    write(line);
+}
+
+std::vector<RecordedBlock> Recorder::blocks() const {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    return mBlocks;
+}
+
+void Recorder::write(const std::string& line) {
+    if (mEcho == nullptr) {
+        return;
+    }
+    std::fwrite(line.data(), 1, line.size(), mEcho);
+    std::fputc('\n', mEcho);
+    std::fflush(mEcho);
+}
+
+} // namespace tarn::sim

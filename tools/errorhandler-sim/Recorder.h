@@ -1,0 +1,49 @@
+// The run as it happens: every output line, grouped by the command that caused it.
+//
+// Output lines come from the simulator's thread (the commands, the error sets' reports) and
+// from the module's active object (everything the module calls); the recorder takes them from
+// any thread, keeps them in the order they arrive, and echoes them to a stream when asked to.
+// The expected lines of a transcript are kept beside the lines of their command, for --check.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tarn::sim {
+
+struct ExpectedLine {
+    int line = 0; // line number in the scenario
+    std::string text;
+};
+
+// One command and what followed it. The first block of a run has no command: it holds what
+// happened before the first command (the library's load) and what a scenario expects of it.
+struct RecordedBlock {
+    int line = 0;        // line number of the command in the scenario; 0 for the first block
+    std::string command; // the command as echoed, without "> "
+    std::vector<ExpectedLine> expected;
+    std::vector<std::string> actual;
+};
+
+class Recorder {
+public:
+    // echo: where each line is written as it arrives; null writes nowhere.
+    explicit Recorder(std::FILE* echo);
+
+    void beginCommand(int line, const std::string& command);
+    void expect(int line, const std::string& text);
+    void emit(const std::string& line);
+
+    std::vector<RecordedBlock> blocks() const;
+
+private:
+    void write(const std::string& line);
+
+    mutable std::mutex mMutex;
+    std::FILE* mEcho;
+    std::vector<RecordedBlock> mBlocks;
+};
+
+} // namespace tarn::sim

@@ -1,0 +1,42 @@
+#include "StandInObservers.h"
+
+#include "OutputLines.h"
+
+#include <tarn/iface/vusk/ModuleHost.h>
+
+namespace tarn::sim {
+
+StandInObservers::StandInObservers(Recorder& recorder, bool traceLocation,
+                                   std::function<void()> onAssertion) {
+    iface::vusk::setConfirmationListener(
+        [&recorder](iface::vusk::Module&, iface::vusk::Confirmation confirmation) {
+            recorder.emit(std::string("< host ") + iface::vusk::confirmationName(confirmation));
+        });
+    dvcprx::dalt_mirel::setConnectorCallObserver([&recorder](const dvcprx::dalt_mirel::ConnectorCall& call) {
+        recorder.emit(connectorCallLine(call));
+    });
+    iface::welt::setCallObserver(
+        [&recorder](const iface::welt::Call& call) { recorder.emit(weltCallLine(call)); });
+    iface::welt::setReportObserver([&recorder](iface::welt::SetId set, const std::string&,
+                                               const std::vector<iface::welt::Error>& errors) {
+        recorder.emit(reportLine(set, errors));
+    });
+    fen::rask::setSink([&recorder, traceLocation](const fen::rask::Record& record) {
+        recorder.emit(recordLine(record, traceLocation));
+    });
+    lang::Assertion::setHandler([&recorder, traceLocation, onAssertion](const lang::AssertionReport& report) {
+        recorder.emit(assertionLine(report, traceLocation));
+        onAssertion();
+    });
+}
+
+StandInObservers::~StandInObservers() {
+    lang::Assertion::setHandler({});
+    fen::rask::setSink({});
+    iface::welt::setReportObserver({});
+    iface::welt::setCallObserver({});
+    dvcprx::dalt_mirel::setConnectorCallObserver({});
+    iface::vusk::setConfirmationListener({});
+}
+
+} // namespace tarn::sim

@@ -1,0 +1,23 @@
+// Listens to the platform stand-ins for as long as it lives: the host's confirmations, the
+// connector's and the error service's calls, the error sets' reports, the trace library's
+// records and the assertion service's reports all become output lines of the recorder.
+//
+// The stand-ins keep their own behaviour; the observers only watch. An assertion report ends
+// the run: after its line is recorded, onAssertion is called, and it must not return.
+#pragma once
+
+#include "Recorder.h"
+
+#include <functional>
+
+namespace tarn::sim {
+
+class StandInObservers {
+public:
+    StandInObservers(Recorder& recorder, bool traceLocation, std::function<void()> onAssertion);
+    ~StandInObservers();
+    StandInObservers(const StandInObservers&) = delete;
+    StandInObservers& operator=(const StandInObservers&) = delete;
+};
+
+} // namespace tarn::sim

@@ -1,0 +1,22 @@
+// The names of the system states as scenarios write them and transcripts print them.
+//
+// Scenarios may name a state or give its number; transcripts print the name of a named state
+// and the decimal number of any other value, so that an unnamed value is still shown.
+#pragma once
+
+#include <tarn/dvcprx/dalt_mirel/SystemState.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarn::sim {
+
+// The name for 0 to 12, else the decimal number.
+std::string systemStateText(std::int32_t state);
+
+// The state with this name, if it is one of the thirteen.
+std::optional<dvcprx::dalt_mirel::SystemState> systemStateFromName(std::string_view name);
+
+} // namespace tarn::sim
