@@ -1,0 +1,242 @@
+// The chart over several events: the typical sequences, counting, the deferred events of
+// PrepareForOff and stopping.
+#include "chart_fixture.h"
+
+namespace tarn::dvcprx::dalt_mirel::test {
+namespace {
+
+using namespace ownerCall;
+
+class Sequences : public ChartTest {
+protected:
+    void reachErrorPresent() {
+        send(EvErrorAdded());
+        send(EvPreparedForOff());
+        ASSERT_EQ(activeLeaf(), "ErrorPresent");
+        takeCalls();
+    }
+
+    void restart() {
+        mMachine = std::make_unique<ErrorHandlerStateMachine>(mOwner);
+        mMachine->initiate();
+        takeCalls();
+        mRecords.clear();
+    }
+};
+
+TEST_F(Sequences, StartsInNoErrorPresentWithInitialDataAndNoOwnerCall) {
+    EXPECT_EQ(activeLeaf(), "NoErrorPresent");
+    ASSERT_NE(container(), nullptr);
+    EXPECT_EQ(container()->nErrors, 0);
+    EXPECT_EQ(container()->requestedState, SystemStateSleep);
+    EXPECT_EQ(container()->currentState, SystemStateSleep);
+    EXPECT_EQ(takeCalls(), Calls{});
+}
+
+TEST_F(Sequences, FirstErrorWhileIdleAsksForServiceAndPreparesForOffThenErrorIsPresent) {
+    send(EvErrorAdded());
+    EXPECT_EQ(messagesOf(containerReact), Messages{"EvErrorAdded [nErrors=1]"});
+    EXPECT_EQ(takeCalls(), (Calls{requestSystemState(SystemStateService), prepareForOff()}));
+
+    send(EvPreparedForOff());
+    EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+    EXPECT_EQ(activeLeaf(), "ErrorPresent");
+}
+
+TEST_F(Sequences, FirstErrorAfterRebootOrShutdownRequestGoesStraightToErrorPresent) {
+    for (const SystemState state : {SystemStateReboot, SystemStateShutdown}) {
+        SCOPED_TRACE(state);
+        restart();
+        send(EvRequestSystemState(state));
+        EXPECT_EQ(takeCalls(), Calls{requestSystemState(state)});
+
+        send(EvErrorAdded());
+        EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+        EXPECT_EQ(activeLeaf(), "ErrorPresent");
+    }
+}
+
+TEST_F(Sequences, LastErrorRemovedPassesOnWhatWasStoredDuringTheError) {
+    reachErrorPresent();
+    send(EvRequestSystemState(SystemStateStandby));
+    send(EvNotifySystemState(SystemStatePowerSaving));
+    EXPECT_EQ(takeCalls(), Calls{});
+    mRecords.clear();
+
+    send(EvErrorRemoved());
+
+    EXPECT_EQ(messagesOf(containerReact), Messages{"EvErrorRemoved [nErrors=0]"});
+    EXPECT_EQ(takeCalls(),
+              (Calls{setErrorPresent(false), requestEngineReboot(), requestSystemState(SystemStateStandby),
+                     notifySystemState(SystemStatePowerSaving)}));
+    EXPECT_EQ(activeLeaf(), "NoErrorPresent");
+}
+
+TEST_F(Sequences, RequestsAndNotificationsPassWhileIdleEachTimeTheyArrive) {
+    send(EvRequestSystemState(SystemStateStandby));
+    send(EvRequestSystemState(SystemStateStandby));
+    send(EvNotifySystemState(SystemStateWarmingUp));
+    send(EvNotifySystemState(SystemStateWarmingUp));
+
+    EXPECT_EQ(takeCalls(),
+              (Calls{requestSystemState(SystemStateStandby), requestSystemState(SystemStateStandby),
+                     notifySystemState(SystemStateWarmingUp), notifySystemState(SystemStateWarmingUp)}));
+}
+
+TEST_F(Sequences, DataSurviveMovesBetweenLeaves) {
+    send(EvRequestSystemState(SystemStateStandby));
+    send(EvNotifySystemState(SystemStateWarmingUp));
+    reachErrorPresent();
+    send(EvErrorAdded());
+
+    ASSERT_NE(container(), nullptr);
+    EXPECT_EQ(container()->nErrors, 2);
+    EXPECT_EQ(container()->requestedState, SystemStateStandby);
+    EXPECT_EQ(container()->currentState, SystemStateWarmingUp);
+}
+
+TEST_F(Sequences, SecondErrorIsOnlyCounted) {
+    send(EvErrorAdded());
+    takeCalls();
+
+    send(EvErrorAdded());
+
+    EXPECT_EQ(messagesOf(containerReact), (Messages{"EvErrorAdded [nErrors=1]", "EvErrorAdded [nErrors=2]"}));
+    EXPECT_EQ(takeCalls(), Calls{});
+    EXPECT_EQ(activeLeaf(), "PrepareForOff");
+}
+
+TEST_F(Sequences, CountGoesBelowZeroAndOnlyReachingOneByAnAdditionStartsAnError) {
+    send(EvErrorRemoved());
+    send(EvErrorRemoved());
+    send(EvErrorAdded());
+    send(EvErrorAdded());
+    EXPECT_EQ(takeCalls(), Calls{});
+    EXPECT_EQ(activeLeaf(), "NoErrorPresent");
+    EXPECT_EQ(container()->nErrors, 0);
+
+    send(EvErrorAdded());
+
+    EXPECT_EQ(
+        messagesOf(containerReact),
+        (Messages{"EvErrorRemoved [nErrors=-1]", "EvErrorRemoved [nErrors=-2]", "EvErrorAdded [nErrors=-1]",
+                  "EvErrorAdded [nErrors=0]", "EvErrorAdded [nErrors=1]"}));
+    EXPECT_EQ(takeCalls(), (Calls{requestSystemState(SystemStateService), prepareForOff()}));
+}
+
+TEST_F(Sequences, DeferredRequestsAreJudgedAgainstTheLatestRequest) {
+    send(EvErrorAdded());
+    send(EvRequestSystemState(SystemStateReboot));
+    send(EvRequestSystemState(SystemStateStandby));
+    takeCalls();
+
+    send(EvPreparedForOff());
+
+    EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+}
+
+TEST_F(Sequences, EachDeferredRequestPassesWhenTheLatestIsAReboot) {
+    send(EvErrorAdded());
+    send(EvRequestSystemState(SystemStateStandby));
+    send(EvRequestSystemState(SystemStateReboot));
+    takeCalls();
+
+    send(EvPreparedForOff());
+
+    EXPECT_EQ(takeCalls(),
+              (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep),
+                     requestSystemState(SystemStateReboot), requestSystemState(SystemStateReboot)}));
+}
+
+TEST_F(Sequences, DeferredEventsAreReleasedInArrivalOrderAfterPreparedForOff) {
+    send(EvErrorAdded());
+    send(EvRequestSystemState(SystemStateReboot));
+    send(EvNotifySystemState(SystemStateShutdown));
+    send(EvErrorRemoved());
+    EXPECT_EQ(takeCalls(), (Calls{requestSystemState(SystemStateService), prepareForOff()}));
+    EXPECT_EQ(activeLeaf(), "PrepareForOff");
+
+    send(EvPreparedForOff());
+
+    EXPECT_EQ(takeCalls(),
+              (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep),
+                     requestSystemState(SystemStateReboot), notifySystemState(SystemStateShutdown),
+                     setErrorPresent(false), requestEngineReboot(), requestSystemState(SystemStateReboot),
+                     notifySystemState(SystemStateShutdown)}));
+    EXPECT_EQ(activeLeaf(), "NoErrorPresent");
+}
+
+TEST_F(Sequences, LastErrorRemovedDuringPrepareForOffEndsTheErrorOncePrepared) {
+    send(EvErrorAdded());
+    send(EvErrorRemoved());
+    EXPECT_EQ(takeCalls(), (Calls{requestSystemState(SystemStateService), prepareForOff()}));
+    EXPECT_EQ(activeLeaf(), "PrepareForOff");
+
+    send(EvPreparedForOff());
+
+    EXPECT_EQ(takeCalls(),
+              (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep), setErrorPresent(false),
+                     requestEngineReboot(), requestSystemState(SystemStateSleep),
+                     notifySystemState(SystemStateSleep)}));
+    EXPECT_EQ(activeLeaf(), "NoErrorPresent");
+}
+
+TEST_F(Sequences, NewErrorDuringPrepareForOffAfterARemovalIsUnconsumed) {
+    send(EvErrorAdded());
+    send(EvErrorRemoved());
+    takeCalls();
+    mRecords.clear();
+
+    send(EvErrorAdded());
+
+    EXPECT_EQ(messagesContaining("unconsumed event [iEvFirstErrorAdded]").size(), 1u);
+    EXPECT_EQ(takeCalls(), Calls{});
+    EXPECT_EQ(activeLeaf(), "PrepareForOff");
+    EXPECT_EQ(container()->nErrors, 1);
+}
+
+TEST_F(Sequences, StopFromPrepareForOffReleasesDeferredEventsIntoStoppedWhichDiscardsThem) {
+    send(EvErrorAdded());
+    send(EvRequestSystemState(SystemStateReboot));
+    send(EvNotifySystemState(SystemStateReboot));
+    send(EvErrorRemoved());
+    takeCalls();
+    mRecords.clear();
+
+    send(EvStop());
+
+    const Messages discarded = messagesContaining("Discarded event ");
+    ASSERT_EQ(discarded.size(), 3u);
+    EXPECT_NE(discarded[0].find("iEvReqState"), std::string::npos) << discarded[0];
+    EXPECT_NE(discarded[1].find("iEvCurState"), std::string::npos) << discarded[1];
+    EXPECT_NE(discarded[2].find("iEvLastErrorRemoved"), std::string::npos) << discarded[2];
+    for (const auto& message : discarded) {
+        EXPECT_NE(message.find("Stopped"), std::string::npos) << message;
+    }
+    EXPECT_EQ(takeCalls(), Calls{});
+    EXPECT_EQ(activeLeaf(), "Stopped");
+}
+
+TEST_F(Sequences, StopForgetsStoredStatesAndLaterTrafficIsNotStored) {
+    send(EvRequestSystemState(SystemStateReboot));
+    send(EvNotifySystemState(SystemStateShutdown));
+    send(EvErrorAdded());
+    takeCalls();
+
+    send(EvStop());
+    EXPECT_EQ(container(), nullptr);
+
+    send(EvRequestSystemState(SystemStateStandby));
+    send(EvNotifySystemState(SystemStateStandby));
+    send(EvErrorAdded());
+    send(EvPreparedForOff());
+    EXPECT_EQ(container(), nullptr);
+    EXPECT_EQ(messagesOf(containerReact).size(), 3u) << "only the three events before EvStop";
+    EXPECT_EQ(takeCalls(),
+              (Calls{setErrorPresent(false), requestEngineReboot(), requestSystemState(SystemStateReboot),
+                     notifySystemState(SystemStateShutdown)}));
+    EXPECT_EQ(activeLeaf(), "Stopped");
+}
+
+} // namespace
+} // namespace tarn::dvcprx::dalt_mirel::test

@@ -1,0 +1,361 @@
+// The chart's transition table, one case per row and guard: from a given configuration one
+// event gives these owner calls, in order, this active leaf and this outcome.
+#include "chart_fixture.h"
+
+#include <functional>
+#include <ostream>
+
+namespace tarn::dvcprx::dalt_mirel::test {
+namespace {
+
+using namespace ownerCall;
+
+using Step = std::function<void(ErrorHandlerStateMachine&)>;
+using Steps = std::vector<Step>;
+
+template <class Event> Step event(const Event& processed) {
+    return [processed](ErrorHandlerStateMachine& machine) { machine.process_event(processed); };
+}
+
+Step requested(SystemState state) {
+    return event(EvRequestSystemState(state));
+}
+Step notified(SystemState state) {
+    return event(EvNotifySystemState(state));
+}
+
+Steps operator+(Steps first, const Steps& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+const Steps idle{};
+const Steps preparing{event(EvErrorAdded())};
+const Steps erroneous{event(EvErrorAdded()), event(EvPreparedForOff())};
+// Stored states that differ from each other and from the initial ones, to see which one an exit uses.
+const Steps erroneousAfterStandbyAndPowerSaving =
+    Steps{requested(SystemStateStandby), notified(SystemStatePowerSaving)} + erroneous;
+const Steps stopped{event(EvStop())};
+
+const Calls errorPresentEntry{setErrorPresent(true), notifySystemState(SystemStateSleep)};
+const Calls errorPresentExitAfterStandbyAndPowerSaving{setErrorPresent(false), requestEngineReboot(),
+                                                       requestSystemState(SystemStateStandby),
+                                                       notifySystemState(SystemStatePowerSaving)};
+const Calls prepareForOffEntry{requestSystemState(SystemStateService), prepareForOff()};
+
+// Handled covers consumed, deferred and transitions: no discard line, no unconsumed report.
+enum class Outcome { Handled, Discarded, Unconsumed };
+
+std::ostream& operator<<(std::ostream& out, Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Handled:
+        return out << "Handled";
+    case Outcome::Discarded:
+        return out << "Discarded";
+    case Outcome::Unconsumed:
+        return out << "Unconsumed";
+    }
+    return out;
+}
+
+struct Row {
+    std::string name;
+    Steps given;
+    Step when;
+    Calls calls;
+    std::string leaf;
+    Outcome outcome;
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const std::vector<Row> rows{
+    // NoErrorPresent, Container's rows
+    {"NoErrorPresent_ErrorAdded", idle, event(EvErrorAdded()), prepareForOffEntry, "PrepareForOff",
+     Outcome::Handled},
+    {"NoErrorPresent_ErrorRemoved", idle, event(EvErrorRemoved()), {}, "NoErrorPresent", Outcome::Handled},
+    {"NoErrorPresent_RequestSystemState",
+     idle,
+     requested(SystemStateStandby),
+     {requestSystemState(SystemStateStandby)},
+     "NoErrorPresent",
+     Outcome::Handled},
+    {"NoErrorPresent_NotifySystemState",
+     idle,
+     notified(SystemStateStandby),
+     {notifySystemState(SystemStateStandby)},
+     "NoErrorPresent",
+     Outcome::Handled},
+    {"NoErrorPresent_Stop", idle, event(EvStop()), {}, "Stopped", Outcome::Handled},
+    // NoErrorPresent's own rows
+    {"NoErrorPresent_SoftswitchPressed",
+     idle,
+     event(EvSoftswitchPressed()),
+     {softswitchUnconsumed()},
+     "NoErrorPresent",
+     Outcome::Handled},
+    {"NoErrorPresent_FirstErrorAdded_RequestedReboot",
+     {requested(SystemStateReboot)},
+     event(iEvFirstErrorAdded()),
+     errorPresentEntry,
+     "ErrorPresent",
+     Outcome::Handled},
+    {"NoErrorPresent_FirstErrorAdded_RequestedShutdown",
+     {requested(SystemStateShutdown)},
+     event(iEvFirstErrorAdded()),
+     errorPresentEntry,
+     "ErrorPresent",
+     Outcome::Handled},
+    {"NoErrorPresent_FirstErrorAdded_RequestedSleep", idle, event(iEvFirstErrorAdded()), prepareForOffEntry,
+     "PrepareForOff", Outcome::Handled},
+    {"NoErrorPresent_FirstErrorAdded_RequestedUpgrading",
+     {requested(SystemStateUpgrading)},
+     event(iEvFirstErrorAdded()),
+     prepareForOffEntry,
+     "PrepareForOff",
+     Outcome::Handled},
+    {"NoErrorPresent_FirstErrorAdded_OnlyNotifiedReboot",
+     {notified(SystemStateReboot)},
+     event(iEvFirstErrorAdded()),
+     prepareForOffEntry,
+     "PrepareForOff",
+     Outcome::Handled},
+    {"NoErrorPresent_ReqState",
+     {requested(SystemStatePowerSaving)},
+     event(iEvReqState()),
+     {requestSystemState(SystemStatePowerSaving)},
+     "NoErrorPresent",
+     Outcome::Handled},
+    {"NoErrorPresent_CurState",
+     {notified(SystemStatePowerSaving)},
+     event(iEvCurState()),
+     {notifySystemState(SystemStatePowerSaving)},
+     "NoErrorPresent",
+     Outcome::Handled},
+    {"NoErrorPresent_PreparedForOff",
+     idle,
+     event(EvPreparedForOff()),
+     {},
+     "NoErrorPresent",
+     Outcome::Unconsumed},
+    {"NoErrorPresent_LastErrorRemoved",
+     idle,
+     event(iEvLastErrorRemoved()),
+     {},
+     "NoErrorPresent",
+     Outcome::Unconsumed},
+
+    // PrepareForOff, Container's rows: the internal events they post are deferred
+    {"PrepareForOff_ErrorAdded", preparing, event(EvErrorAdded()), {}, "PrepareForOff", Outcome::Handled},
+    {"PrepareForOff_ErrorRemoved", preparing, event(EvErrorRemoved()), {}, "PrepareForOff", Outcome::Handled},
+    {"PrepareForOff_RequestSystemState",
+     preparing,
+     requested(SystemStateReboot),
+     {},
+     "PrepareForOff",
+     Outcome::Handled},
+    {"PrepareForOff_NotifySystemState",
+     preparing,
+     notified(SystemStateReboot),
+     {},
+     "PrepareForOff",
+     Outcome::Handled},
+    {"PrepareForOff_Stop", preparing, event(EvStop()), {}, "Stopped", Outcome::Handled},
+    // PrepareForOff's own rows
+    {"PrepareForOff_SoftswitchPressed",
+     preparing,
+     event(EvSoftswitchPressed()),
+     {},
+     "PrepareForOff",
+     Outcome::Discarded},
+    {"PrepareForOff_LastErrorRemoved",
+     preparing,
+     event(iEvLastErrorRemoved()),
+     {},
+     "PrepareForOff",
+     Outcome::Handled},
+    {"PrepareForOff_ReqState", preparing, event(iEvReqState()), {}, "PrepareForOff", Outcome::Handled},
+    {"PrepareForOff_CurState", preparing, event(iEvCurState()), {}, "PrepareForOff", Outcome::Handled},
+    {"PrepareForOff_PreparedForOff", preparing, event(EvPreparedForOff()), errorPresentEntry, "ErrorPresent",
+     Outcome::Handled},
+    {"PrepareForOff_FirstErrorAdded",
+     preparing,
+     event(iEvFirstErrorAdded()),
+     {},
+     "PrepareForOff",
+     Outcome::Unconsumed},
+
+    // ErrorPresent, Container's rows
+    {"ErrorPresent_ErrorAdded", erroneous, event(EvErrorAdded()), {}, "ErrorPresent", Outcome::Handled},
+    {"ErrorPresent_ErrorRemoved", erroneousAfterStandbyAndPowerSaving, event(EvErrorRemoved()),
+     errorPresentExitAfterStandbyAndPowerSaving, "NoErrorPresent", Outcome::Handled},
+    {"ErrorPresent_RequestSystemState_Reboot",
+     erroneous,
+     requested(SystemStateReboot),
+     {requestSystemState(SystemStateReboot)},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_RequestSystemState_Shutdown",
+     erroneous,
+     requested(SystemStateShutdown),
+     {requestSystemState(SystemStateShutdown)},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_RequestSystemState_Standby",
+     erroneous,
+     requested(SystemStateStandby),
+     {},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_NotifySystemState_Reboot",
+     erroneous,
+     notified(SystemStateReboot),
+     {notifySystemState(SystemStateReboot)},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_NotifySystemState_Shutdown",
+     erroneous,
+     notified(SystemStateShutdown),
+     {notifySystemState(SystemStateShutdown)},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_NotifySystemState_Standby",
+     erroneous,
+     notified(SystemStateStandby),
+     {},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_Stop", erroneousAfterStandbyAndPowerSaving, event(EvStop()),
+     errorPresentExitAfterStandbyAndPowerSaving, "Stopped", Outcome::Handled},
+    // ErrorPresent's own rows
+    {"ErrorPresent_SoftswitchPressed",
+     erroneous,
+     event(EvSoftswitchPressed()),
+     {signalSoftswitchToErrorService()},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_LastErrorRemoved", erroneousAfterStandbyAndPowerSaving, event(iEvLastErrorRemoved()),
+     errorPresentExitAfterStandbyAndPowerSaving, "NoErrorPresent", Outcome::Handled},
+    {"ErrorPresent_ReqState_RequestedReboot",
+     erroneous + Steps{requested(SystemStateReboot)},
+     event(iEvReqState()),
+     {requestSystemState(SystemStateReboot)},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_ReqState_RequestedShutdown",
+     erroneous + Steps{requested(SystemStateShutdown)},
+     event(iEvReqState()),
+     {requestSystemState(SystemStateShutdown)},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_ReqState_RequestedSleep",
+     erroneous,
+     event(iEvReqState()),
+     {},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_ReqState_RequestedUpgrading",
+     erroneous + Steps{requested(SystemStateUpgrading)},
+     event(iEvReqState()),
+     {},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_ReqState_OnlyNotifiedReboot",
+     erroneous + Steps{notified(SystemStateReboot)},
+     event(iEvReqState()),
+     {},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_CurState_NotifiedReboot",
+     erroneous + Steps{notified(SystemStateReboot)},
+     event(iEvCurState()),
+     {notifySystemState(SystemStateReboot)},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_CurState_NotifiedShutdown",
+     erroneous + Steps{notified(SystemStateShutdown)},
+     event(iEvCurState()),
+     {notifySystemState(SystemStateShutdown)},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_CurState_NotifiedSleep",
+     erroneous,
+     event(iEvCurState()),
+     {},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_CurState_NotifiedUpgrading",
+     erroneous + Steps{notified(SystemStateUpgrading)},
+     event(iEvCurState()),
+     {},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_CurState_OnlyRequestedReboot",
+     erroneous + Steps{requested(SystemStateReboot)},
+     event(iEvCurState()),
+     {},
+     "ErrorPresent",
+     Outcome::Handled},
+    {"ErrorPresent_PreparedForOff",
+     erroneous,
+     event(EvPreparedForOff()),
+     {},
+     "ErrorPresent",
+     Outcome::Discarded},
+    {"ErrorPresent_FirstErrorAdded",
+     erroneous,
+     event(iEvFirstErrorAdded()),
+     {},
+     "ErrorPresent",
+     Outcome::Unconsumed},
+
+    // Stopped
+    {"Stopped_SoftswitchPressed", stopped, event(EvSoftswitchPressed()), {}, "Stopped", Outcome::Discarded},
+    {"Stopped_ErrorAdded", stopped, event(EvErrorAdded()), {}, "Stopped", Outcome::Discarded},
+    {"Stopped_ErrorRemoved", stopped, event(EvErrorRemoved()), {}, "Stopped", Outcome::Discarded},
+    {"Stopped_FirstErrorAdded", stopped, event(iEvFirstErrorAdded()), {}, "Stopped", Outcome::Discarded},
+    {"Stopped_LastErrorRemoved", stopped, event(iEvLastErrorRemoved()), {}, "Stopped", Outcome::Discarded},
+    {"Stopped_ReqState", stopped, event(iEvReqState()), {}, "Stopped", Outcome::Discarded},
+    {"Stopped_CurState", stopped, event(iEvCurState()), {}, "Stopped", Outcome::Discarded},
+    {"Stopped_Stop", stopped, event(EvStop()), {}, "Stopped", Outcome::Discarded},
+    {"Stopped_NotifySystemState", stopped, notified(SystemStateReboot), {}, "Stopped", Outcome::Unconsumed},
+    {"Stopped_RequestSystemState", stopped, requested(SystemStateReboot), {}, "Stopped", Outcome::Unconsumed},
+    {"Stopped_PreparedForOff", stopped, event(EvPreparedForOff()), {}, "Stopped", Outcome::Unconsumed},
+};
+
+class TransitionTable : public ChartTest, public ::testing::WithParamInterface<Row> {
+protected:
+    // What the base reported for the event: a discard line, an unconsumed report, or neither.
+    Outcome outcome() const {
+        const bool discarded = !messagesContaining("Discarded event ").empty();
+        const bool unconsumed = !messagesContaining("unconsumed event [").empty();
+        if (discarded == unconsumed) {
+            EXPECT_FALSE(discarded) << "both a discard line and an unconsumed report";
+            return Outcome::Handled;
+        }
+        return discarded ? Outcome::Discarded : Outcome::Unconsumed;
+    }
+};
+
+TEST_P(TransitionTable, EventGivesOwnerCallsLeafAndOutcome) {
+    const Row& row = GetParam();
+    for (const Step& step : row.given) {
+        step(*mMachine);
+    }
+    takeCalls();
+    mRecords.clear();
+
+    row.when(*mMachine);
+
+    EXPECT_EQ(takeCalls(), row.calls);
+    EXPECT_EQ(activeLeaf(), row.leaf);
+    EXPECT_EQ(outcome(), row.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TransitionTable, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<Row>& rowInfo) { return rowInfo.param.name; });
+
+} // namespace
+} // namespace tarn::dvcprx::dalt_mirel::test
