@@ -1,0 +1,252 @@
+// What the handler sends out: the five notifications to its client, the requests to the
+// controller-state service and the soft switch's clearing of the error sets, each from a task
+// of its own after the event that caused it; and the registration of the client.
+#include "handler_fixture.h"
+
+#include <atomic>
+
+namespace tarn::dvcprx::dalt_mirel::test {
+namespace {
+
+using ::testing::_;
+using ::testing::ElementsAre;
+using ::testing::InSequence;
+using ::testing::InvokeWithoutArgs;
+using ::testing::IsEmpty;
+using ::testing::StrictMock;
+
+using Check = std::function<void()>;
+
+struct Notification {
+    const char* name;
+    std::function<void(ErrorHandler&)> send;
+    std::function<void(MockClient&, const Check&)> expect;
+};
+
+void PrintTo(const Notification& notification, std::ostream* out) {
+    *out << notification.name;
+}
+
+const Notification notifications[] = {
+    {"softswitchUnconsumed", [](ErrorHandler& handler) { handler.softswitchUnconsumed(); },
+     [](MockClient& client, const Check& check) {
+         EXPECT_CALL(client, softswitchUnconsumed()).WillOnce(InvokeWithoutArgs(check));
+     }},
+    {"prepareForOff", [](ErrorHandler& handler) { handler.prepareForOff(); },
+     [](MockClient& client, const Check& check) {
+         EXPECT_CALL(client, prepareForOff()).WillOnce(InvokeWithoutArgs(check));
+     }},
+    {"setErrorPresent", [](ErrorHandler& handler) { handler.setErrorPresent(true); },
+     [](MockClient& client, const Check& check) {
+         EXPECT_CALL(client, setErrorPresent(true)).WillOnce(InvokeWithoutArgs(check));
+     }},
+    {"notifyDeviceState", [](ErrorHandler& handler) { handler.notifyDeviceState(7, -3); },
+     [](MockClient& client, const Check& check) {
+         EXPECT_CALL(client, notifyDeviceState(7, -3)).WillOnce(InvokeWithoutArgs(check));
+     }},
+    {"notifySystemState", [](ErrorHandler& handler) { handler.notifySystemState(SystemStateStandby); },
+     [](MockClient& client, const Check& check) {
+         EXPECT_CALL(client, notifySystemState(SystemStateStandby)).WillOnce(InvokeWithoutArgs(check));
+     }},
+};
+
+class NotificationTest : public HandlerTest, public ::testing::WithParamInterface<Notification> {};
+
+// Sent from a task on the active object itself, the notification still reaches the client
+// only after that task has ended.
+TEST_P(NotificationTest, ReachesTheRegisteredClientInALaterTask) {
+    const auto client = std::make_shared<StrictMock<MockClient>>();
+    registerHandler();
+    mServer->setClient(client);
+    settle();
+    std::atomic<bool> stepDone{false};
+    GetParam().expect(*client, [&stepDone] { EXPECT_TRUE(stepDone) << "called inside the sending task"; });
+
+    run([this, &stepDone] {
+        GetParam().send(*mHandler);
+        stepDone = true;
+    });
+
+    EXPECT_THAT(fatalTexts(), IsEmpty());
+}
+
+TEST_P(NotificationTest, WithoutClientIsReportedAndDropped) {
+    GetParam().send(*mHandler);
+    settle();
+
+    EXPECT_THAT(fatalTexts(), ElementsAre("mClient not set"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, NotificationTest, ::testing::ValuesIn(notifications),
+                         [](const ::testing::TestParamInfo<Notification>& param) {
+                             return param.param.name;
+                         });
+
+class ClientRegistrationTest : public HandlerTest {
+protected:
+    void SetUp() override {
+        HandlerTest::SetUp();
+        registerAndConnect();
+    }
+
+    std::shared_ptr<StrictMock<MockClient>> mFirst = std::make_shared<StrictMock<MockClient>>();
+    std::shared_ptr<StrictMock<MockClient>> mSecond = std::make_shared<StrictMock<MockClient>>();
+};
+
+TEST_F(ClientRegistrationTest, SecondClientIsReportedAndReplacesTheFirst) {
+    mServer->setClient(mFirst);
+    mServer->setClient(mSecond);
+    settle();
+    ASSERT_THAT(fatalTexts(), ElementsAre("mClient already set"));
+
+    EXPECT_CALL(*mSecond, prepareForOff());
+    mHandler->prepareForOff();
+    settle();
+}
+
+TEST_F(ClientRegistrationTest, ClientAfterDisconnectIsRegisteredWithoutDiagnostic) {
+    mServer->setClient(mFirst);
+    settle();
+    run([this] { mHandler->disconnectHandler(); });
+
+    mServer->setClient(mSecond);
+    EXPECT_CALL(*mSecond, prepareForOff());
+    mHandler->prepareForOff();
+    settle();
+
+    EXPECT_THAT(fatalTexts(), IsEmpty());
+}
+
+TEST_F(ClientRegistrationTest, EmptyClientLeavesNoneRegistered) {
+    mServer->setClient(nullptr);
+    mHandler->prepareForOff();
+    settle();
+
+    EXPECT_THAT(fatalTexts(), ElementsAre("mClient not set"));
+}
+
+// The calls that an event causes leave after it: each double checks, when it is called, that
+// the machine has finished the event.
+class OutgoingOrderTest : public HandlerTest {
+protected:
+    void SetUp() override {
+        HandlerTest::SetUp();
+        registerAndConnect();
+        registerClient();
+    }
+
+    auto after(const std::string& event) {
+        return InvokeWithoutArgs(
+            [this, event] { EXPECT_TRUE(hasProcessed(event)) << "called before " << event; });
+    }
+};
+
+TEST_F(OutgoingOrderTest, WithoutErrorRequestsAndNotifiedStatesAreRelayed) {
+    {
+        InSequence order;
+        EXPECT_CALL(*mControllerState, requestSystemState(SystemStateStandby))
+            .WillOnce(after("EvRequestSystemState"));
+        EXPECT_CALL(*mClient, notifySystemState(SystemStateLowPower)).WillOnce(after("EvNotifySystemState"));
+        EXPECT_CALL(*mClient, softswitchUnconsumed()).WillOnce(after("EvSoftswitchPressed"));
+    }
+
+    mServer->requestSystemState(SystemStateStandby);
+    settle();
+    mControllerStateClient->notifySystemState(SystemStateLowPower);
+    settle();
+    mServer->softswitchPressed();
+    settle();
+
+    EXPECT_THAT(traceMessages(),
+                ::testing::Contains("ErrorHandler::requestSystemState [state=SystemStateStandby]"));
+}
+
+TEST_F(OutgoingOrderTest, FirstErrorPreparesForOffAndLastErrorRestoresWhatWasRequestedAndNotified) {
+    mServer->requestSystemState(SystemStateStandby);
+    mControllerStateClient->notifySystemState(SystemStateLowPower);
+    settle();
+    {
+        InSequence order;
+        EXPECT_CALL(*mControllerState, requestSystemState(SystemStateService))
+            .WillOnce(after("EvErrorAdded"));
+        EXPECT_CALL(*mClient, prepareForOff()).WillOnce(after("EvErrorAdded"));
+        EXPECT_CALL(*mClient, setErrorPresent(true)).WillOnce(after("EvPreparedForOff"));
+        EXPECT_CALL(*mClient, notifySystemState(SystemStateSleep)).WillOnce(after("EvPreparedForOff"));
+        EXPECT_CALL(*mClient, setErrorPresent(false)).WillOnce(after("EvErrorRemoved"));
+        EXPECT_CALL(*mControllerState, requestEngineReboot()).WillOnce(after("EvErrorRemoved"));
+        EXPECT_CALL(*mControllerState, requestSystemState(SystemStateStandby))
+            .WillOnce(after("EvErrorRemoved"));
+        EXPECT_CALL(*mClient, notifySystemState(SystemStateLowPower)).WillOnce(after("EvErrorRemoved"));
+    }
+
+    deliver(mPrimarySubscriber, {errorOfType(2)});
+    mServer->preparedForOff();
+    settle();
+    deliver(mPrimarySubscriber, {});
+
+    EXPECT_THAT(traceMessages(),
+                ::testing::IsSupersetOf({"ErrorHandler::requestSystemState [state=SystemStateService]",
+                                         "ErrorHandler::requestEngineReboot"}));
+}
+
+TEST_F(OutgoingOrderTest, SoftswitchDuringAnErrorClearsTypes2And3FromBothSets) {
+    enterErrorPresent();
+    EXPECT_CALL(*mClient, softswitchUnconsumed()).Times(0);
+    {
+        InSequence order;
+        EXPECT_CALL(*mErrorSet, removeErrors(welt::ErrorType{2}, NoCode()))
+            .WillOnce(after("EvSoftswitchPressed"));
+        EXPECT_CALL(*mErrorSet, removeErrors(welt::ErrorType{3}, NoCode()));
+        EXPECT_CALL(*mSecondaryErrorSet, removeErrors(welt::ErrorType{2}, NoCode()));
+        EXPECT_CALL(*mSecondaryErrorSet, removeErrors(welt::ErrorType{3}, NoCode()));
+    }
+
+    mServer->softswitchPressed();
+    settle();
+}
+
+TEST_F(HandlerTest, SoftswitchClearingWithoutSetsReportsEachMissingSet) {
+    mHandler->signalSoftswitchToErrorService();
+    settle();
+
+    EXPECT_THAT(fatalTexts(), ElementsAre("mErrorSet not set", "mSecondaryErrorSet not set"));
+}
+
+// The requests are traced at level 2 with the state's name, or its number when it has none;
+// at a disabled level nothing is traced, and the value passes unchanged either way.
+TEST_F(HandlerTest, RequestedSystemStateIsTracedByNameOrNumberAndPassedOn) {
+    struct Case {
+        const char* levels;
+        SystemState state;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"2", SystemStateStandby, {"ErrorHandler::requestSystemState [state=SystemStateStandby]"}},
+        {"2", static_cast<SystemState>(42), {"ErrorHandler::requestSystemState [state=42]"}},
+        {"none", static_cast<SystemState>(42), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.levels) + " " + std::to_string(c.state));
+        clearRecords();
+        fen::rask::setLevels(c.levels);
+        EXPECT_CALL(*mControllerState, requestSystemState(c.state));
+
+        mHandler->requestSystemState(c.state);
+        settle();
+
+        EXPECT_EQ(traceMessages(), c.lines);
+        ::testing::Mock::VerifyAndClearExpectations(mControllerState.get());
+    }
+}
+
+TEST_F(HandlerTest, EngineRebootIsTracedAndRequestedOnce) {
+    EXPECT_CALL(*mControllerState, requestEngineReboot()).Times(1);
+
+    mHandler->requestEngineReboot();
+    settle();
+
+    EXPECT_EQ(traceMessages(), std::vector<std::string>{"ErrorHandler::requestEngineReboot"});
+}
+
+} // namespace
+} // namespace tarn::dvcprx::dalt_mirel::test
