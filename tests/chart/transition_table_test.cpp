@@ -41,7 +41,7 @@ const Calls errorPresentEntry{setErrorPresent(true), notifySystemState(SystemSta
 const Calls errorPresentExitAfterStandbyAndPowerSaving{setErrorPresent(false), requestEngineReboot(),
                                                        requestSystemState(SystemStateStandby),
                                                        notifySystemState(SystemStatePowerSaving)};
-const Calls prepareForOffEntry{requestSystemState(SystemStateService), prepareForOff()};
+const Calls serviceThenPrepareForOff{requestSystemState(SystemStateService), prepareForOff()};
 
 // Handled covers consumed, deferred and transitions: no discard line, no unconsumed report.
 enum class Outcome { Handled, Discarded, Unconsumed };
@@ -73,7 +73,7 @@ void PrintTo(const Row& row, std::ostream* out) {
 
 const std::vector<Row> rows{
     // NoErrorPresent, Container's rows
-    {"NoErrorPresent_ErrorAdded", idle, event(EvErrorAdded()), prepareForOffEntry, "PrepareForOff",
+    {"NoErrorPresent_ErrorAdded", idle, event(EvErrorAdded()), serviceThenPrepareForOff, "PrepareForOff",
      Outcome::Handled},
     {"NoErrorPresent_ErrorRemoved", idle, event(EvErrorRemoved()), {}, "NoErrorPresent", Outcome::Handled},
     {"NoErrorPresent_RequestSystemState",
@@ -108,18 +108,18 @@ const std::vector<Row> rows{
      errorPresentEntry,
      "ErrorPresent",
      Outcome::Handled},
-    {"NoErrorPresent_FirstErrorAdded_RequestedSleep", idle, event(iEvFirstErrorAdded()), prepareForOffEntry,
-     "PrepareForOff", Outcome::Handled},
+    {"NoErrorPresent_FirstErrorAdded_RequestedSleep", idle, event(iEvFirstErrorAdded()),
+     serviceThenPrepareForOff, "PrepareForOff", Outcome::Handled},
     {"NoErrorPresent_FirstErrorAdded_RequestedUpgrading",
      {requested(SystemStateUpgrading)},
      event(iEvFirstErrorAdded()),
-     prepareForOffEntry,
+     serviceThenPrepareForOff,
      "PrepareForOff",
      Outcome::Handled},
     {"NoErrorPresent_FirstErrorAdded_OnlyNotifiedReboot",
      {notified(SystemStateReboot)},
      event(iEvFirstErrorAdded()),
-     prepareForOffEntry,
+     serviceThenPrepareForOff,
      "PrepareForOff",
      Outcome::Handled},
     {"NoErrorPresent_ReqState",
