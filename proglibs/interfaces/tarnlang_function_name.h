@@ -26,6 +26,11 @@ constexpr bool closes(char c) {
     return c == ')' || c == '>' || c == ']' || c == '}';
 }
 
+// The character at `at`, or '\0' past the end.
+template <std::size_t N> constexpr char charAt(const char (&text)[N], std::size_t at) {
+    return at < N ? text[at] : '\0';
+}
+
 template <std::size_t N>
 constexpr bool startsWith(const char (&text)[N], std::size_t at, const char* prefix) {
     for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
@@ -38,8 +43,8 @@ constexpr bool startsWith(const char (&text)[N], std::size_t at, const char* pre
 
 // "operator" as a name of its own, not as part of an identifier such as "operator_count".
 template <std::size_t N> constexpr bool isOperatorKeyword(const char (&text)[N], std::size_t at) {
-    return startsWith(text, at, "operator") && (at == 0 || !isIdentifierChar(text[at - 1])) &&
-           !isIdentifierChar(text[at + 8]);
+    return startsWith(text, at, "operator") && (at == 0 || !isIdentifierChar(charAt(text, at - 1))) &&
+           !isIdentifierChar(charAt(text, at + 8));
 }
 
 // Index just past the bracket group that opens at `at`.

@@ -62,8 +62,8 @@ bool loads(const std::string& library) {
 #endif
 
 TEST(BoostAssertion, WritesNothingWhenTheTraceLibraryOrItsFunctionsCannotBeFound) {
-    const std::string missing = "no.such.library" + librarySuffix;
-    const std::string withoutLog = "support.half_rask" + librarySuffix;
+    const std::string missing = "no.such.library";
+    const std::string withoutLog = HALF_TRACE_LIBRARY;
     ASSERT_TRUE(loads(withoutLog));
 
     const TraceCapture capture;
