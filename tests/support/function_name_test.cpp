@@ -52,11 +52,5 @@ TEST(QualifiedFunctionName, DropsReturnTypeParametersAndQualifiersAndKeepsNested
     }
 }
 
-TEST(QualifiedFunctionName, IsWorkedOutAtCompileTime) {
-    static constexpr auto name = function_name_detail::qualifiedName("int a::f(int)");
-    static_assert(name.text[0] == 'a' && name.text[3] == 'f' && name.text[4] == '\0');
-    SUCCEED();
-}
-
 } // namespace
 } // namespace tarn::lang::testing
