@@ -75,11 +75,11 @@ bool readScenario(const Options& options, std::string& scenario) {
 
 // At a terminal: prompt, and go on after an error.
 void interact(Interpreter& interpreter) {
-    std::cerr << "errorhandler-sim: type help for the commands\n> " << std::flush;
+    std::cerr << "errorhandler-sim: type help for the commands\nsim> " << std::flush;
     std::string line;
     for (int number = 1; std::getline(std::cin, line); ++number) {
         interpreter.handleLine(number, line);
-        std::cerr << "> " << std::flush;
+        std::cerr << "sim> " << std::flush;
     }
     std::cerr << std::endl;
 }
