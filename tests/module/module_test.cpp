@@ -1,0 +1,424 @@
+// The module library as its host sees it: loaded by file name, found through GetVuskModule and
+// driven through its lifecycle, with every call that reaches the outside components recorded in
+// the order in which they arrive.
+#include "module_library.h"
+#include "recording_factory.h"
+
+#include <IErrorHandlerClient.h>
+#include <fen_rask_host.h>
+#include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include <tarn/iface/ao/ActiveObjectHost.h>
+#include <tarn/iface/vusk/ModuleHost.h>
+#include <tarn/iface/welt/WeltHost.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tarn::dvcprx::dalt_mirel;
+namespace ao = tarn::iface::ao;
+namespace vusk = tarn::iface::vusk;
+namespace welt = tarn::iface::welt;
+using tarn::test::ModuleLibrary;
+using tarn::test::RecordingActiveObject;
+using tarn::test::RecordingObjectFactory;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+const char moduleName[] = "DALT_ErrorHandler Module";
+
+// What reached the outside, in arrival order, each entry with whether it arrived on the module's
+// active-object thread.
+class Journal {
+public:
+    struct Entry {
+        std::string text;
+        bool onModuleThread = false;
+    };
+
+    void watch(std::weak_ptr<RecordingActiveObject> moduleObject) {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mModuleObject = std::move(moduleObject);
+    }
+
+    void add(std::string text) {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        const auto object = mModuleObject.lock();
+        mEntries.push_back({std::move(text), object && object->isActiveObjectThread()});
+    }
+
+    // The texts recorded since the last call, which starts the journal afresh.
+    std::vector<std::string> take() {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        std::vector<std::string> texts;
+        for (const Entry& entry : mEntries) {
+            texts.push_back(entry.text);
+            mTaken.push_back(entry);
+        }
+        mEntries.clear();
+        return texts;
+    }
+
+    // The texts taken so far that did not arrive on the module's thread.
+    std::vector<std::string> offModuleThread() const {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        std::vector<std::string> texts;
+        for (const Entry& entry : mTaken) {
+            if (!entry.onModuleThread) {
+                texts.push_back(entry.text);
+            }
+        }
+        return texts;
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::weak_ptr<RecordingActiveObject> mModuleObject;
+    std::vector<Entry> mEntries;
+    std::vector<Entry> mTaken;
+};
+
+std::string describe(const welt::Call& call) {
+    const std::string set = welt::setName(call.set);
+    switch (call.kind) {
+    case welt::Call::Kind::OpenErrorSet:
+        return "welt openErrorSet " + call.clientName;
+    case welt::Call::Kind::OpenSecondaryErrorSet:
+        return "welt openSecondaryErrorSet " + call.clientName;
+    case welt::Call::Kind::Subscribe:
+        return "welt subscribe " + set + " " + call.clientName;
+    case welt::Call::Kind::AddError:
+        return "welt addError " + set + " " + std::to_string(call.error.getType()) + " " +
+               call.error.getMri() + " " + call.error.getCode();
+    case welt::Call::Kind::RemoveErrors:
+        return "welt removeErrors " + set + " " + std::to_string(call.type) + " " +
+               (call.code.hasValue() ? call.code.value() : "(all)");
+    }
+    return "welt ?";
+}
+
+std::string describe(const ConnectorCall& call) {
+    switch (call.kind) {
+    case ConnectorCall::Kind::SetErrorHandler:
+        return "connector setErrorHandler";
+    case ConnectorCall::Kind::SetClient:
+        return "connector setClient";
+    case ConnectorCall::Kind::RequestSystemState:
+        return "connector requestSystemState " + std::to_string(call.state);
+    case ConnectorCall::Kind::RequestEngineReboot:
+        return "connector requestEngineReboot";
+    }
+    return "connector ?";
+}
+
+class RecordingClient : public IErrorHandlerClient {
+public:
+    explicit RecordingClient(std::shared_ptr<Journal> journal) : mJournal(std::move(journal)) {}
+
+    void softswitchUnconsumed() override { mJournal->add("client softswitchUnconsumed"); }
+    void prepareForOff() override { mJournal->add("client prepareForOff"); }
+    void setErrorPresent(bool present) override {
+        mJournal->add(std::string("client setErrorPresent ") + (present ? "true" : "false"));
+    }
+    void notifyDeviceState(std::int32_t first, std::int32_t second) override {
+        mJournal->add("client notifyDeviceState " + std::to_string(first) + " " + std::to_string(second));
+    }
+    void notifySystemState(SystemState state) override {
+        mJournal->add("client notifySystemState " + std::to_string(state));
+    }
+
+private:
+    const std::shared_ptr<Journal> mJournal;
+};
+
+welt::Error countedError() {
+    welt::Error error;
+    error.setType(welt::ErrorType{2});
+    error.setMri("/engine/fuser");
+    error.setCode("4711");
+    return error;
+}
+
+// A host around the loaded library: every outside component reports to the journal, trace
+// lines of level 1 and fatal records included.
+class ModuleHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fen::rask::setLevels("1");
+        fen::rask::setSink([journal = mJournal, records = mRecords](const fen::rask::Record& record) {
+            records->add(record);
+            journal->add((record.fatal ? "fatal " : "trace ") + record.message);
+        });
+        mFactory = std::make_shared<RecordingObjectFactory>(ao::IObjectFactory::GetObjectFactory());
+        ao::setObjectFactory(mFactory);
+        vusk::setConfirmationListener([journal = mJournal](vusk::Module&, vusk::Confirmation confirmation) {
+            journal->add(std::string("confirm ") + vusk::confirmationName(confirmation));
+        });
+        welt::setCallObserver([journal = mJournal](const welt::Call& call) { journal->add(describe(call)); });
+        setConnectorCallObserver(
+            [journal = mJournal](const ConnectorCall& call) { journal->add(describe(call)); });
+
+        mLibrary.load();
+        mJournal->watch(mFactory->lastCreated());
+        mModuleObject = mFactory->lastCreated().lock();
+    }
+
+    void TearDown() override {
+        settle();
+        releaseHeldAdapters();
+        mLibrary.unload();
+        mModuleObject.reset();
+        setConnectorCallObserver({});
+        welt::setCallObserver({});
+        vusk::setConfirmationListener({});
+        ao::setObjectFactory(nullptr);
+        fen::rask::setSink({});
+        EXPECT_THAT(mJournal->offModuleThread(), IsEmpty());
+    }
+
+    vusk::IModule& module() {
+        vusk::IModule* module = mLibrary.getVuskModule()(moduleName);
+        EXPECT_NE(module, nullptr);
+        return *module;
+    }
+
+    static void settle() { ao::waitUntilIdle(); }
+
+    // The connector and the error service hold adapters whose code lives in the library; they
+    // let go of them before the library goes.
+    static void releaseHeldAdapters() {
+        resetConnector();
+        welt::reset();
+        settle();
+    }
+
+    long moduleObjectHolders() const { return mModuleObject.use_count(); }
+    long postsToModuleObject() const { return mModuleObject->posts(); }
+
+    // Keeps the module's active object busy until the returned promise is set.
+    std::promise<void> blockModuleObject() {
+        std::promise<void> release;
+        mModuleObject->post([released = release.get_future().share()] { released.wait(); });
+        return release;
+    }
+
+    // Every record that the trace library wrote, in order.
+    struct Records {
+        void add(const fen::rask::Record& record) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            records.push_back(record);
+        }
+        std::vector<fen::rask::Record> taken() {
+            const std::lock_guard<std::mutex> lock(mutex);
+            return std::move(records);
+        }
+        std::mutex mutex;
+        std::vector<fen::rask::Record> records;
+    };
+
+    const std::shared_ptr<Journal> mJournal = std::make_shared<Journal>();
+    const std::shared_ptr<Records> mRecords = std::make_shared<Records>();
+    std::shared_ptr<RecordingObjectFactory> mFactory;
+    // The host keeps the module's active object until the library is gone: when the module's
+    // references are the last ones, the runtime joins the object's thread as they go, and on
+    // Windows that cannot finish while the loader unloads the library.
+    std::shared_ptr<RecordingActiveObject> mModuleObject;
+    ModuleLibrary mLibrary;
+};
+
+// The module's lifecycle steps, in the host's order.
+struct Step {
+    const char* name;
+    void (vusk::IModule::*operation)();
+    const char* confirmation;
+};
+
+const Step initStep{"initModule", &vusk::IModule::initModule, "confirmInitModule"};
+const Step registerStep{"registerModule", &vusk::IModule::registerModule, "confirmRegisterModule"};
+const Step connectStep{"connectModule", &vusk::IModule::connectModule, "confirmConnectModule"};
+const Step stopStep{"stopModule", &vusk::IModule::stopModule, "confirmStopModule"};
+const Step disconnectStep{"disconnectModule", &vusk::IModule::disconnectModule, "confirmDisconnectModule"};
+
+std::vector<std::string> only(const std::vector<std::string>& texts, const std::string& prefix) {
+    std::vector<std::string> kept;
+    for (const std::string& text : texts) {
+        if (text.rfind(prefix, 0) == 0) {
+            kept.push_back(text);
+        }
+    }
+    return kept;
+}
+
+TEST_F(ModuleHostTest, LibraryExportsGetVuskModuleAndNothingElse) {
+    EXPECT_THAT(mLibrary.exportedNames(), ElementsAre("GetVuskModule"));
+    EXPECT_NE(mLibrary.getVuskModule(), nullptr);
+}
+
+TEST_F(ModuleHostTest, LoadingRegistersTheModuleAndCreatesItsActiveObject) {
+    vusk::IModule* found = mLibrary.getVuskModule()(moduleName);
+
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, vusk::Module::GetModule(moduleName));
+    const auto* base = dynamic_cast<vusk::Module*>(found);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->name(), moduleName);
+    EXPECT_THAT(mFactory->createdNames(), ElementsAre("DALT ErrorHandler"));
+    EXPECT_THAT(mJournal->take(), IsEmpty());
+}
+
+TEST_F(ModuleHostTest, GetVuskModuleHandsOnWhatTheRegistryHasForOtherNames) {
+    for (const std::string name : {"", "DALT_ErrorHandler", "dalt_errorhandler module", "DALT ErrorHandler",
+                                   "DALT_ErrorHandler Module "}) {
+        EXPECT_EQ(mLibrary.getVuskModule()(name), vusk::Module::GetModule(name)) << '"' << name << '"';
+        EXPECT_EQ(mLibrary.getVuskModule()(name), nullptr) << '"' << name << '"';
+    }
+}
+
+TEST_F(ModuleHostTest, WholeLifecycleReachesTheOutsideInOrder) {
+    module().initModule();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "confirm confirmInitModule"));
+
+    module().registerModule();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace registerModule", "connector setErrorHandler",
+                                              "confirm confirmRegisterModule"));
+
+    module().connectModule();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace connectModule", "welt openErrorSet DaltErrorHandler",
+                                              "welt subscribe primary DaltErrorHandler",
+                                              "welt openSecondaryErrorSet DaltErrorHandler",
+                                              "welt subscribe secondary DaltErrorHandler",
+                                              "connector setClient", "confirm confirmConnectModule"));
+
+    std::shared_ptr<IErrorHandler> server = heldErrorHandler();
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(heldControllerStateClient(), nullptr);
+    server->setClient(std::make_shared<RecordingClient>(mJournal));
+    settle();
+    EXPECT_THAT(mJournal->take(), IsEmpty());
+
+    welt::setErrors(welt::SetId::Primary, {countedError()});
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("connector requestSystemState 12", "client prepareForOff"));
+
+    server->preparedForOff();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("client setErrorPresent true", "client notifySystemState 8"));
+
+    welt::setErrors(welt::SetId::Primary, {});
+    settle();
+    EXPECT_THAT(mJournal->take(),
+                ElementsAre("client setErrorPresent false", "connector requestEngineReboot",
+                            "connector requestSystemState 8", "client notifySystemState 8"));
+
+    module().stopModule();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace stopModule", "confirm confirmStopModule"));
+
+    module().disconnectModule();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace disconnectModule", "confirm confirmDisconnectModule"));
+
+    // Unloading drops the module's two references (its own and its inner data's) on this
+    // thread; the handler, alive with its state machine, keeps its own.
+    server.reset();
+    releaseHeldAdapters();
+    const long holdersBefore = moduleObjectHolders();
+    const long postsBefore = postsToModuleObject();
+    mLibrary.unload();
+    settle();
+    EXPECT_EQ(vusk::Module::GetModule(moduleName), nullptr);
+    EXPECT_EQ(moduleObjectHolders(), holdersBefore - 2);
+    EXPECT_GT(moduleObjectHolders(), 1) << "the handler besides the host";
+    EXPECT_EQ(postsToModuleObject(), postsBefore);
+    EXPECT_THAT(mJournal->take(), IsEmpty());
+}
+
+TEST_F(ModuleHostTest, EachStepReturnsAtOnceAndIsConfirmedOnTheActiveObjectAfterItsTraceLine) {
+    module().initModule();
+    settle();
+    mJournal->take();
+    for (const Step& step : {registerStep, connectStep, stopStep, disconnectStep}) {
+        std::promise<void> release = blockModuleObject();
+        (module().*step.operation)();
+        EXPECT_THAT(mJournal->take(), IsEmpty()) << step.name;
+
+        release.set_value();
+        settle();
+        const std::vector<std::string> texts = mJournal->take();
+        EXPECT_THAT(only(texts, "trace"), ElementsAre(std::string("trace ") + step.name));
+        EXPECT_THAT(only(texts, "confirm"), ElementsAre(std::string("confirm ") + step.confirmation));
+        EXPECT_EQ(texts.front(), std::string("trace ") + step.name);
+        EXPECT_EQ(texts.back(), std::string("confirm ") + step.confirmation);
+        for (const fen::rask::Record& record : mRecords->taken()) {
+            EXPECT_FALSE(record.fatal) << record.message;
+            EXPECT_EQ(record.level, 1);
+            EXPECT_EQ(record.component, "DALT_MIREL2");
+            EXPECT_THAT(record.file, ::testing::HasSubstr("module"));
+        }
+    }
+}
+
+TEST_F(ModuleHostTest, InitModuleReturnsBeforeItsTaskRuns) {
+    const long holdersOfModuleAlone = moduleObjectHolders();
+    std::promise<void> release = blockModuleObject();
+    module().initModule();
+    EXPECT_THAT(mJournal->take(), IsEmpty());
+    EXPECT_EQ(moduleObjectHolders(), holdersOfModuleAlone) << "no handler yet";
+
+    release.set_value();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "confirm confirmInitModule"));
+}
+
+TEST_F(ModuleHostTest, SecondInitModuleReplacesTheHandler) {
+    const long holdersOfModuleAlone = moduleObjectHolders();
+    module().initModule();
+    module().initModule();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "confirm confirmInitModule",
+                                              "trace initModule", "confirm confirmInitModule"));
+    // A handler holds the active object twice; the first one is gone with its references.
+    EXPECT_EQ(moduleObjectHolders(), holdersOfModuleAlone + 2);
+
+    module().registerModule();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace registerModule", "connector setErrorHandler",
+                                              "confirm confirmRegisterModule"));
+}
+
+class StepBeforeInitTest : public ModuleHostTest, public ::testing::WithParamInterface<Step> {};
+
+TEST_P(StepBeforeInitTest, IsReportedAndNeitherRunNorConfirmed) {
+    const Step& step = GetParam();
+    (module().*step.operation)();
+    settle();
+
+    EXPECT_THAT(mJournal->take(),
+                ElementsAre(std::string("trace ") + step.name, "fatal mErrorHandler not set"));
+    const std::vector<fen::rask::Record> records = mRecords->taken();
+    ASSERT_EQ(records.size(), 2u);
+    const fen::rask::Record& record = records.back();
+    EXPECT_TRUE(record.fatal);
+    EXPECT_EQ(record.group, 1);
+    EXPECT_EQ(record.number, 11504);
+    EXPECT_EQ(record.component, "DALT_MIREL2");
+    EXPECT_THAT(record.file, ::testing::HasSubstr("module"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleSteps, StepBeforeInitTest,
+                         ::testing::Values(registerStep, connectStep, stopStep, disconnectStep),
+                         [](const ::testing::TestParamInfo<Step>& step) {
+                             return std::string(step.param.name);
+                         });
+
+} // namespace
