@@ -4,6 +4,10 @@
 
 #include <exception>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace tarn::iface::ao::detail {
 
 Worker::Worker(std::shared_ptr<Runtime> runtime, std::string name)
@@ -23,6 +27,8 @@ void Worker::run() {
         // Untimed on purpose: ThreadSanitizer misreads timed waits on this toolchain.
         mWake.wait(lock, [this] { return !mTasks.empty() || mStopping; });
         if (mTasks.empty()) {
+            mFinished = true;
+            mFinishedChanged.notify_all();
             return;
         }
         std::function<void()> task = std::move(mTasks.front());
@@ -45,6 +51,11 @@ void Worker::stop() {
     mWake.notify_one();
 }
 
+void Worker::waitUntilFinished() {
+    std::unique_lock<std::mutex> lock(mRuntime->mutex);
+    mFinishedChanged.wait(lock, [this] { return mFinished; });
+}
+
 void Worker::runTask(const std::function<void()>& task) const {
     try {
         task();
@@ -61,9 +72,31 @@ void Worker::reportFailure(const char* what) const {
                                 mName.c_str(), what));
 }
 
+namespace {
+
+#if defined(_WIN32)
+// Keeps this library loaded until the process ends, since threads that were let go still run
+// its code.
+void pinRuntimeLibrary() {
+    static const bool pinned = [] {
+        static const char insideThisLibrary = 0;
+        HMODULE self = nullptr;
+        return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                                  &insideThisLibrary, &self) != 0;
+    }();
+    static_cast<void>(pinned);
+}
+#endif
+
+} // namespace
+
 ActiveObject::ActiveObject(std::shared_ptr<Runtime> runtime, const std::string& name)
     : mWorker(std::make_shared<Worker>(std::move(runtime), name)),
-      mThread([worker = mWorker] { worker->run(); }), mThreadId(mThread.get_id()) {}
+      mThread([worker = mWorker] { worker->run(); }), mThreadId(mThread.get_id()) {
+#if defined(_WIN32)
+    pinRuntimeLibrary();
+#endif
+}
 
 ActiveObject::~ActiveObject() {
     mWorker->stop();
@@ -71,7 +104,12 @@ ActiveObject::~ActiveObject() {
         mThread.detach();
         return;
     }
+#if defined(_WIN32)
+    mWorker->waitUntilFinished();
+    mThread.detach();
+#else
     mThread.join();
+#endif
 }
 
 const std::string& ActiveObject::name() const {

@@ -3,6 +3,11 @@
 // The queue and the thread's loop live in a Worker that the thread shares, so that the object
 // can be destroyed on its own thread (by a task that drops the last reference): the thread is
 // then let go and finishes the queue by itself.
+//
+// On Windows the last reference often goes while a library unloads, under the loader lock, where
+// joining a thread deadlocks: its exit waits for that lock. There the object waits until the
+// thread's loop has ended and lets the thread go; the runtime library is pinned in memory so that
+// the thread can always finish.
 #pragma once
 
 #include "Runtime.h"
@@ -24,6 +29,8 @@ public:
     // Runs tasks until stop was asked for and the queue is empty.
     void run();
     void stop();
+    // Blocks until run has returned.
+    void waitUntilFinished();
 
 private:
     void runTask(const std::function<void()>& task) const;
@@ -35,6 +42,8 @@ private:
     std::condition_variable mWake;
     std::deque<std::function<void()>> mTasks;
     bool mStopping = false;
+    std::condition_variable mFinishedChanged;
+    bool mFinished = false;
 };
 
 class ActiveObject : public IActiveObject {

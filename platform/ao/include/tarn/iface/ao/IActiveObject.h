@@ -2,7 +2,9 @@
 //
 // post never runs the task inline (not even on the object's own thread) and never waits; the
 // object runs its tasks one at a time, those of one posting thread in the order posted.
-// When the last reference goes the thread is stopped and joined, after the queued tasks ran.
+// When the last reference goes the thread is stopped and joined, after the queued tasks ran (on
+// Windows the thread's loop is waited for and the thread let go, which is safe under the loader
+// lock). Dropped on the object's own thread, the thread is let go and finishes the queue itself.
 #pragma once
 
 #include <tarn/iface/Export.h>
