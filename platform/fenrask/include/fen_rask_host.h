@@ -18,7 +18,7 @@ namespace fen::rask {
 struct Record {
     bool fatal = false;
     int level = 0;
-    int group = 0;  // fatal records: the two numbers given to rask_sds_fatal
+    int group = 0; // fatal records: the two numbers given to rask_sds_fatal
     int number = 0;
     std::string component;
     std::string file;
