@@ -2,7 +2,7 @@
 //
 // A signed 32-bit value; the thirteen named values are below. Values outside them can arrive
 // from outside and are passed on unchanged. Their names for trace text live with the
-// support library's converters (systemstate_names.h).
+// support library's converters (dalt_mirel_enums.h).
 #pragma once
 
 #include <cstdint>
