@@ -1,6 +1,8 @@
 #include "module_library.h"
 
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -174,6 +176,14 @@ std::vector<std::string> ModuleLibrary::exportedNames() const {
 
 ModuleLibrary::~ModuleLibrary() {
     unload();
+}
+
+void keepUntilExit(std::shared_ptr<void> object) {
+    static std::mutex mutex;
+    // Never destroyed: its elements must not be released at exit either.
+    static auto* const kept = new std::vector<std::shared_ptr<void>>;
+    const std::lock_guard<std::mutex> lock(mutex);
+    kept->push_back(std::move(object));
 }
 
 } // namespace tarn::test

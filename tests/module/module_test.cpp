@@ -17,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -192,8 +193,12 @@ protected:
     static void settle() { ao::waitUntilIdle(); }
 
     // The connector and the error service hold adapters whose code lives in the library; they
-    // let go of them before the library goes.
+    // let go of them before the library goes. The server holds the handler, which outlives the
+    // library anyway once it has a state machine; it is kept instead of released.
     static void releaseHeldAdapters() {
+        if (std::shared_ptr<IErrorHandler> server = heldErrorHandler()) {
+            tarn::test::keepUntilExit(std::move(server));
+        }
         resetConnector();
         welt::reset();
         settle();
@@ -239,6 +244,10 @@ struct Step {
     void (vusk::IModule::*operation)();
     const char* confirmation;
 };
+
+void PrintTo(const Step& step, std::ostream* out) {
+    *out << step.name;
+}
 
 const Step initStep{"initModule", &vusk::IModule::initModule, "confirmInitModule"};
 const Step registerStep{"registerModule", &vusk::IModule::registerModule, "confirmRegisterModule"};

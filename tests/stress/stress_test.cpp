@@ -541,7 +541,8 @@ protected:
         ao::waitUntilIdle();
         // Nothing may keep a reference into the library (not even a weak one) once it is gone.
         mClient->answerThrough({});
-        mServer.reset();
+        // The server holds the handler, which outlives the library with its state machine.
+        tarn::test::keepUntilExit(std::move(mServer));
         mController.reset();
         resetConnector();
         welt::reset();
@@ -649,7 +650,7 @@ TEST_F(StressTest, ConcurrentCallersEachTakeEffectOnceOnTheActiveObject) {
     ChartReplay replay(traffic);
     replay.run(effects);
     EXPECT_THAT(replay.faults(), IsEmpty());
-    EXPECT_EQ(replay.phase(), ChartReplay::Phase::NoError);
+    EXPECT_TRUE(replay.phase() == ChartReplay::Phase::NoError) << "the chart did not end free of errors";
     EXPECT_LE(replay.unconsumedPresses() + replay.softswitchSignals(), traffic.softswitchPresses);
     EXPECT_LE(replay.passedRequests(), static_cast<long>(traffic.requestedStates.size()));
     EXPECT_LE(replay.passedNotifications(), static_cast<long>(traffic.notifiedStates.size()));
