@@ -1,0 +1,72 @@
+// What the benchmarks share: how a benchmark waits for work on another thread, how it times a
+// batch of work and its floor, and the trace levels it runs with.
+//
+// Work posted to an active object is awaited by spinning on a counter that the last step of
+// the work advances, so that waking the benchmark's own thread costs nothing and every figure
+// measures the same way: the floor as much as the module.
+//
+// A figure and its floor are timed alternately, batch by batch, in the same benchmark: the
+// machine's load then weighs on both alike, and their ratio holds still from run to run where
+// figures taken seconds apart would not.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace tarn::bench {
+
+// Operations per batch: posted one after the other (or made in process), round trips, error
+// rounds. A batch of round trips keeps the active object's thread as busy as a stream of them
+// would; timing single round trips alternately with the floor's would let both threads fall
+// asleep in between and measure their wake-up instead.
+inline constexpr long kBurst = 10000;
+inline constexpr long kRoundTrips = 100;
+inline constexpr long kRounds = 50;
+
+// A counter advanced by one thread and awaited by another.
+class Progress {
+public:
+    // Called by the one thread that advances it.
+    void advance() { mCount.store(mCount.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    long count() const { return mCount.load(std::memory_order_acquire); }
+
+    // Spins until the count reaches target; false if it did not within ten seconds.
+    bool waitFor(long target) const;
+
+private:
+    std::atomic<long> mCount{0};
+};
+
+// One batch of work; false if its work did not arrive.
+using Batch = std::function<bool()>;
+
+// Times batch in each iteration (register with UseManualTime). Reports the counter "per_op",
+// the time of one of its operations in seconds.
+void timeAlone(benchmark::State& state, const Batch& batch, long operations);
+
+// Times figure and floor alternately, the order swapped from one iteration to the next
+// (register with UseManualTime; the iteration's time is the figure's). Reports "per_op" for
+// the figure and "floor_per_op" for the floor, each per one of its own operations.
+void timeAlongsideFloor(benchmark::State& state, const Batch& figure, long figureOperations,
+                        const Batch& floor, long floorOperations);
+
+// Ends a benchmark whose work did not arrive.
+void skipStalled(benchmark::State& state, const std::string& what);
+
+// The trace levels a benchmark runs with; no level is enabled outside such a scope. Every line
+// goes to a sink that discards it (installed by main).
+class TraceLevels {
+public:
+    explicit TraceLevels(const std::string& levels);
+    ~TraceLevels();
+    TraceLevels(const TraceLevels&) = delete;
+    TraceLevels& operator=(const TraceLevels&) = delete;
+};
+
+inline constexpr char kTraceOff[] = "none";
+inline constexpr char kTraceAll[] = "1,2,3";
+
+} // namespace tarn::bench

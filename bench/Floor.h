@@ -1,0 +1,48 @@
+// The floor that the module runs on: an active object of the runtime, fed with tasks that do
+// nothing but post the next ones.
+//
+// post() is one task that only advances the progress counter. The error-round traffic is the
+// pattern of tasks that one error round makes in the handler, with the same posting threads
+// and the same chains (a task posted from outside, which posts the next from the object's own
+// thread), and nothing else: what the module adds to an error round is its figure over this.
+#pragma once
+
+#include "BenchSupport.h"
+
+#include <tarn/iface/ao/IActiveObject.h>
+
+#include <memory>
+
+namespace tarn::bench {
+
+class Floor {
+public:
+    static Floor& instance();
+
+    const Progress& progress() const { return mProgress; }
+
+    // One task that advances the progress counter.
+    void post();
+
+    // The tasks of an error's arrival: the report's task posts the request and prepare-for-off
+    // tasks, prepare-for-off posts the prepared-for-off task, which posts the two notifications;
+    // the last of them advances the progress counter.
+    void postErrorArrival();
+    // The tasks of an error's removal: the report's task posts the four tasks of the exit from
+    // the error state; the last advances the progress counter.
+    void postErrorRemoval();
+
+private:
+    Floor();
+
+    void advance() { mProgress.advance(); }
+    void arrival();
+    void preparedForOff();
+    void prepared();
+    void removal();
+
+    std::shared_ptr<iface::ao::IActiveObject> mActiveObject;
+    Progress mProgress;
+};
+
+} // namespace tarn::bench

@@ -1,0 +1,162 @@
+#include "ModuleSession.h"
+
+#include <IErrorHandlerClient.h>
+
+#include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include <tarn/iface/ao/ActiveObjectHost.h>
+#include <tarn/iface/vusk/ModuleHost.h>
+#include <tarn/iface/welt/WeltHost.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tarn::bench {
+
+using namespace dvcprx::dalt_mirel;
+namespace welt = iface::welt;
+
+namespace {
+
+constexpr char kLibraryFile[] = "Dalt_Mirel2.errorhandler.so";
+constexpr char kModuleName[] = "DALT_ErrorHandler Module";
+
+Progress gRequests;
+Progress gNotifications;
+Progress gConfirmations;
+
+std::string besideProgram(const std::string& file) {
+    std::vector<char> buffer(4096);
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    const std::string program =
+        length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : "";
+    const std::size_t slash = program.rfind('/');
+    return slash == std::string::npos ? file : program.substr(0, slash + 1) + file;
+}
+
+welt::Error countedError() {
+    welt::Error error;
+    error.setType(welt::ErrorType{2});
+    error.setMri("/bench");
+    error.setCode("1");
+    return error;
+}
+
+// Runs one lifecycle step and waits for its confirmation.
+bool step(iface::vusk::IModule& module, void (iface::vusk::IModule::*operation)(), const char* name,
+          std::string& error) {
+    const long confirmed = gConfirmations.count() + 1;
+    (module.*operation)();
+    if (!gConfirmations.waitFor(confirmed)) {
+        error = std::string("the module did not confirm ") + name;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class ModuleSession::Client : public IErrorHandlerClient {
+public:
+    explicit Client(IErrorHandler& server) : mServer(server) {}
+
+    void softswitchUnconsumed() override {}
+    void prepareForOff() override { mServer.preparedForOff(); }
+    void setErrorPresent(bool) override {}
+    void notifyDeviceState(std::int32_t, std::int32_t) override {}
+    void notifySystemState(SystemState) override { gNotifications.advance(); }
+
+private:
+    IErrorHandler& mServer;
+};
+
+ModuleSession& ModuleSession::instance() {
+    static ModuleSession session;
+    return session;
+}
+
+bool ModuleSession::start(std::string& error) {
+    return instance().load(error);
+}
+
+bool ModuleSession::load(std::string& error) {
+    iface::vusk::setConfirmationListener(
+        [](iface::vusk::Module&, iface::vusk::Confirmation) { gConfirmations.advance(); });
+    setConnectorCallObserver([](const ConnectorCall& call) {
+        if (call.kind == ConnectorCall::Kind::RequestSystemState) {
+            gRequests.advance();
+        }
+    });
+
+    const std::string path = besideProgram(kLibraryFile);
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        error = "cannot load " + path + ": " + dlerror();
+        return false;
+    }
+    using Entry = iface::vusk::IModule* (*)(const std::string&);
+    void* entry = dlsym(library, "GetVuskModule");
+    if (entry == nullptr) {
+        error = path + " has no export GetVuskModule";
+        return false;
+    }
+    mModule = reinterpret_cast<Entry>(reinterpret_cast<std::uintptr_t>(entry))(kModuleName);
+    if (mModule == nullptr) {
+        error = std::string("GetVuskModule knows no module \"") + kModuleName + "\"";
+        return false;
+    }
+
+    using iface::vusk::IModule;
+    if (!step(*mModule, &IModule::initModule, "initModule", error) ||
+        !step(*mModule, &IModule::registerModule, "registerModule", error) ||
+        !step(*mModule, &IModule::connectModule, "connectModule", error)) {
+        return false;
+    }
+    mServer = heldErrorHandler();
+    if (!mServer) {
+        error = "the module handed no server to the connector";
+        return false;
+    }
+    mClient = std::make_shared<Client>(*mServer);
+    mServer->setClient(mClient);
+    waitUntilQuiet();
+    return true;
+}
+
+void ModuleSession::finish() {
+    ModuleSession& session = instance();
+    if (session.mModule == nullptr) {
+        return;
+    }
+    using iface::vusk::IModule;
+    std::string ignored;
+    step(*session.mModule, &IModule::stopModule, "stopModule", ignored);
+    step(*session.mModule, &IModule::disconnectModule, "disconnectModule", ignored);
+    waitUntilQuiet();
+}
+
+const Progress& ModuleSession::requestsArrived() const {
+    return gRequests;
+}
+
+const Progress& ModuleSession::notificationsArrived() const {
+    return gNotifications;
+}
+
+void ModuleSession::reportError() {
+    static const std::vector<welt::Error> oneError{countedError()};
+    welt::setErrors(welt::SetId::Primary, oneError);
+}
+
+void ModuleSession::reportNoError() {
+    static const std::vector<welt::Error> none;
+    welt::setErrors(welt::SetId::Primary, none);
+}
+
+void ModuleSession::waitUntilQuiet() {
+    iface::ao::waitUntilIdle();
+}
+
+} // namespace tarn::bench

@@ -1,0 +1,23 @@
+// The work that the benchmarks time and count, each as one batch that returns once its last
+// effect has arrived (false if it did not arrive within ten seconds).
+//
+// Floor batches run on a bare active object of the runtime (Floor.h); module batches go
+// through the loaded module (ModuleSession.h) and wait for what arrives at its far end.
+#pragma once
+
+namespace tarn::bench::work {
+
+// count operations posted one after the other, then awaited together.
+bool floorPosts(long count);
+bool relayedRequests(long count);
+
+// count operations, each awaited before the next is posted.
+bool floorRoundTrips(long count);
+bool relayedRoundTrips(long count);
+
+// count error rounds. In each, the error arrives and the state it leads to is awaited, then the
+// error goes and the last notification is awaited.
+bool floorErrorRounds(long count);
+bool moduleErrorRounds(long count);
+
+} // namespace tarn::bench::work

@@ -1,0 +1,72 @@
+// The benchmarks of the error-handler module against the floor it runs on.
+//
+// Runs every benchmark (Google Benchmark's options apply; by default each is repeated five
+// times and the console shows the aggregates), then prints the summary table. The module is
+// loaded from beside this program and driven through the platform's stand-ins; every trace
+// line goes to a sink that discards it, and no level is enabled outside the benchmarks that ask
+// for levels 1 to 3.
+#include "BenchSupport.h"
+#include "Benchmarks.h"
+#include "ModuleSession.h"
+#include "Summary.h"
+
+#include <fen_rask_host.h>
+
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool given(const std::vector<char*>& arguments, const char* option) {
+    for (const char* argument : arguments) {
+        if (std::strncmp(argument, option, std::strlen(option)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace tarn::bench;
+
+    std::vector<char*> arguments(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
+    if (!given(arguments, "--benchmark_repetitions")) {
+        arguments.push_back(repetitions);
+        if (!given(arguments, "--benchmark_display_aggregates_only")) {
+            arguments.push_back(aggregatesOnly);
+        }
+    }
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
+        return 2;
+    }
+
+    fen::rask::setSink([](const fen::rask::Record&) {});
+    fen::rask::setLevels(kTraceOff);
+    std::string error;
+    if (!ModuleSession::start(error)) {
+        std::cerr << "errorhandler-bench: " << error << "\n";
+        return 1;
+    }
+
+    registerFloorBenchmarks();
+    registerRelayBenchmarks();
+    registerErrorRoundBenchmarks();
+    registerChartBenchmarks();
+    registerTraceBenchmarks();
+    registerAllocationBenchmarks();
+
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    ModuleSession::finish();
+
+    return printSummary(reporter, std::cout) ? 0 : 1;
+}
