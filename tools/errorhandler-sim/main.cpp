@@ -118,10 +118,13 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
     std::string error;
     const auto options = parseCommandLine(argc, argv, error);
+    if (!options && error.empty()) {
+        std::cout << usage();
+        return 0;
+    }
     if (!options) {
-        (error.empty() ? std::cout : std::cerr)
-            << (error.empty() ? "" : "errorhandler-sim: " + error + "\n") << usage();
-        return error.empty() ? 0 : 2;
+        std::cerr << "errorhandler-sim: " << error << '\n' << usage();
+        return 2;
     }
     if (!isTraceLevelList(options->traceLevels)) {
         std::cerr << "errorhandler-sim: " << options->traceLevels
