@@ -168,14 +168,13 @@ protected:
 
         mLibrary.load();
         mJournal->watch(mFactory->lastCreated());
-        mModuleObject = mFactory->lastCreated().lock();
+        mModuleObject = mFactory->lastCreated();
     }
 
     void TearDown() override {
         settle();
         releaseHeldAdapters();
         mLibrary.unload();
-        mModuleObject.reset();
         setConnectorCallObserver({});
         welt::setCallObserver({});
         vusk::setConfirmationListener({});
@@ -205,12 +204,12 @@ protected:
     }
 
     long moduleObjectHolders() const { return mModuleObject.use_count(); }
-    long postsToModuleObject() const { return mModuleObject->posts(); }
+    long postsToModuleObject() const { return mModuleObject.lock()->posts(); }
 
     // Keeps the module's active object busy until the returned promise is set.
     std::promise<void> blockModuleObject() {
         std::promise<void> release;
-        mModuleObject->post([released = release.get_future().share()] { released.wait(); });
+        mModuleObject.lock()->post([released = release.get_future().share()] { released.wait(); });
         return release;
     }
 
@@ -231,10 +230,8 @@ protected:
     const std::shared_ptr<Journal> mJournal = std::make_shared<Journal>();
     const std::shared_ptr<Records> mRecords = std::make_shared<Records>();
     std::shared_ptr<RecordingObjectFactory> mFactory;
-    // The host keeps the module's active object until the library is gone: when the module's
-    // references are the last ones, the runtime joins the object's thread as they go, and on
-    // Windows that cannot finish while the loader unloads the library.
-    std::shared_ptr<RecordingActiveObject> mModuleObject;
+    // Held weakly, so that the test does not count among its holders.
+    std::weak_ptr<RecordingActiveObject> mModuleObject;
     ModuleLibrary mLibrary;
 };
 
@@ -347,7 +344,7 @@ TEST_F(ModuleHostTest, WholeLifecycleReachesTheOutsideInOrder) {
     settle();
     EXPECT_EQ(vusk::Module::GetModule(moduleName), nullptr);
     EXPECT_EQ(moduleObjectHolders(), holdersBefore - 2);
-    EXPECT_GT(moduleObjectHolders(), 1) << "the handler besides the host";
+    EXPECT_GT(moduleObjectHolders(), 0) << "the handler";
     EXPECT_EQ(postsToModuleObject(), postsBefore);
     EXPECT_THAT(mJournal->take(), IsEmpty());
 }

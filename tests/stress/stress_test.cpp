@@ -516,7 +516,6 @@ protected:
 
         mLibrary.load();
         mLog->watch(mFactory->lastCreated());
-        mModuleObject = mFactory->lastCreated().lock();
         mModule = mLibrary.getVuskModule()("DALT_ErrorHandler Module");
         ASSERT_NE(mModule, nullptr);
         mModule->initModule();
@@ -548,7 +547,6 @@ protected:
         welt::reset();
         ao::waitUntilIdle();
         mLibrary.unload();
-        mModuleObject.reset();
         setConnectorCallObserver({});
         welt::setCallObserver({});
         ao::setObjectFactory(nullptr);
@@ -569,9 +567,6 @@ protected:
     const std::shared_ptr<AnsweringClient> mClient = std::make_shared<AnsweringClient>(mLog);
     const std::shared_ptr<FatalRecords> mFatalRecords = std::make_shared<FatalRecords>();
     std::shared_ptr<RecordingObjectFactory> mFactory;
-    // Held until the library is gone, so that its thread is never joined while the loader
-    // unloads the library (which cannot finish on Windows).
-    std::shared_ptr<RecordingActiveObject> mModuleObject;
     ModuleLibrary mLibrary;
     vusk::IModule* mModule = nullptr;
     std::shared_ptr<IErrorHandler> mServer;
