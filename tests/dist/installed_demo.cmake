@@ -1,0 +1,59 @@
+# Installs a build into a fresh folder outside the build tree and runs the bundled demo there as
+# a user of the distribution would: from that folder, the module left default, and neither
+# WINEPATH nor LD_LIBRARY_PATH set. Without one of its stand-ins the folder must then fail to
+# run, which shows that nothing outside it filled the gap.
+#   cmake -DBUILD=<build dir> -DPROGRAM=<simulator file name> -DFILES=<file,names,...>
+#         -DSTAND_IN=<a stand-in's file name> -DEXPECTED=<expected output> [-DEMULATOR=wine]
+#         -P installed_demo.cmake
+
+set(temp "$ENV{TMPDIR}")
+if(NOT temp)
+    set(temp /tmp)
+endif()
+string(RANDOM LENGTH 12 tag)
+set(folder "${temp}/errorhandler-dist-${tag}")
+
+macro(fail text)
+    file(REMOVE_RECURSE "${folder}")
+    message(FATAL_ERROR "${text}")
+endmacro()
+
+# Runs the demo in the folder; sets status and out (without \r).
+macro(run_demo)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env --unset=WINEPATH --unset=LD_LIBRARY_PATH
+            ${EMULATOR} "${folder}/${PROGRAM}" --trace 1,2 demo.txt
+        WORKING_DIRECTORY "${folder}"
+        RESULT_VARIABLE status
+        OUTPUT_VARIABLE out
+        ERROR_VARIABLE err)
+    string(REPLACE "\r" "" out "${out}")
+endmacro()
+
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${folder}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT status EQUAL 0)
+    fail("cmake --install failed (${status}):\n${log}")
+endif()
+
+file(GLOB_RECURSE installed RELATIVE "${folder}" "${folder}/*")
+list(SORT installed)
+string(REPLACE "," ";" expected_files "${FILES}")
+list(SORT expected_files)
+if(NOT installed STREQUAL expected_files)
+    fail("the folder holds\n  ${installed}\nexpected\n  ${expected_files}")
+endif()
+
+run_demo()
+file(READ "${EXPECTED}" expected)
+if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
+    fail("the demo in ${folder} gave status ${status}, stdout:\n${out}\nstderr:\n${err}\nexpected:\n${expected}")
+endif()
+
+file(REMOVE "${folder}/${STAND_IN}")
+run_demo()
+if(status EQUAL 0)
+    fail("the demo ran without ${STAND_IN} in its folder: a stand-in comes from elsewhere")
+endif()
+
+file(REMOVE_RECURSE "${folder}")
