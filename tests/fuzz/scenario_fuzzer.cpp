@@ -1,0 +1,360 @@
+// Runs arbitrary bytes as a scenario through the simulator's interpreter, with the real module
+// library loaded into the platform stand-ins, and fails on a crash, a sanitizer report or an
+// assertion report. Each input runs on a freshly loaded library, which is unloaded at its end, as
+// errorhandler-sim does with one scenario.
+//
+// The session here does what the simulator's ModuleSession does, except for the library's
+// loading. The simulator keeps a library mapped after its unload under the leak checker, which
+// would hand every input after the first the module of the one before; and libFuzzer reads and
+// clears the coverage counters of every library it has seen, between the inputs, so a library
+// must not stay unmapped. Here the library is therefore unloaded after each input and loaded
+// again at once, with the counters of the finished input carried over.
+//
+// A handler whose machine was created stays alive after the unload (it and its machine hold each
+// other), and with it its active object. So that such runs do not leave a thread behind each,
+// every active object the module asks for shares the one thread of a single runtime object; the
+// module runs on the real runtime all the same, and only one module is loaded at a time.
+#include "ActiveObjectGate.h"
+#include "Interpreter.h"
+#include "ModuleLibrary.h"
+#include "Recorder.h"
+#include "SimulatedClient.h"
+#include "Simulation.h"
+#include "StandInObservers.h"
+
+#include <fen_rask_host.h>
+#include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include <tarn/iface/ao/ActiveObjectHost.h>
+#include <tarn/iface/vusk/IModule.h>
+#include <tarn/iface/welt/WeltHost.h>
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace ao = tarn::iface::ao;
+namespace connector = tarn::dvcprx::dalt_mirel;
+namespace welt = tarn::iface::welt;
+using tarn::sim::Command;
+using tarn::sim::CommandKind;
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "scenario fuzzer: %s\n", what.c_str());
+    std::abort();
+}
+
+class SharedThreadObject : public ao::IActiveObject {
+public:
+    SharedThreadObject(std::shared_ptr<ao::IActiveObject> thread, std::string name)
+        : mThread(std::move(thread)), mName(std::move(name)) {}
+
+    const std::string& name() const override { return mName; }
+    void post(const std::function<void()>& task) override { mThread->post(task); }
+    bool isActiveObjectThread() const override { return mThread->isActiveObjectThread(); }
+
+private:
+    std::shared_ptr<ao::IActiveObject> mThread;
+    std::string mName;
+};
+
+class SharedThreadFactory : public ao::IObjectFactory {
+public:
+    explicit SharedThreadFactory(const std::shared_ptr<ao::IObjectFactory>& runtime)
+        : mThread(runtime->createActiveObject("fuzz shared thread")) {}
+
+    std::string runtimeName() const override { return "tarn.ao, one shared thread"; }
+    std::shared_ptr<ao::IActiveObject> createActiveObject(const std::string& name) override {
+        return std::make_shared<SharedThreadObject>(mThread, name);
+    }
+
+private:
+    std::shared_ptr<ao::IActiveObject> mThread;
+};
+
+// Where the library's coverage counters lie, relative to its load address: the section that the
+// compiler's coverage instrumentation fills, found in the file's section headers.
+struct CounterSection {
+    std::uintptr_t offset = 0;
+    std::size_t size = 0;
+};
+
+CounterSection counterSection(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Elf64_Ehdr header;
+    if (file.size() < sizeof header) {
+        fail("cannot read " + path);
+    }
+    std::memcpy(&header, file.data(), sizeof header);
+    const auto section = [&file, &header](std::size_t index) {
+        Elf64_Shdr entry;
+        std::memcpy(&entry, file.data() + header.e_shoff + index * sizeof entry, sizeof entry);
+        return entry;
+    };
+    const Elf64_Shdr names = section(header.e_shstrndx);
+    for (std::size_t index = 0; index < header.e_shnum; ++index) {
+        const Elf64_Shdr entry = section(index);
+        if (std::strcmp(file.data() + names.sh_offset + entry.sh_name, "__sancov_cntrs") == 0) {
+            return {entry.sh_addr, entry.sh_size};
+        }
+    }
+    return {};
+}
+
+std::uintptr_t loadAddress(const char* fileName) {
+    struct Search {
+        const char* name;
+        std::uintptr_t address;
+    } search{fileName, 0};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& wanted = *static_cast<Search*>(data);
+            if (std::strstr(info->dlpi_name, wanted.name) == nullptr) {
+                return 0;
+            }
+            wanted.address = info->dlpi_addr;
+            return 1;
+        },
+        &search);
+    return search.address;
+}
+
+// The module library with the gate that saw it load (the gate must see the active object that
+// the module creates while it loads).
+struct LoadedModule {
+    tarn::sim::ActiveObjectGate gate;
+    void* handle = nullptr;
+    tarn::iface::vusk::IModule* module = nullptr;
+};
+
+class ModuleLoader {
+public:
+    explicit ModuleLoader(std::shared_ptr<ao::IObjectFactory> factory)
+        : mFactory(std::move(factory)), mPath(tarn::sim::ModuleLibrary::besideProgram()),
+          mCounters(counterSection(mPath)) {
+        load();
+        mAddress = loadAddress("Dalt_Mirel2.errorhandler");
+    }
+
+    LoadedModule& current() { return *mLoaded; }
+
+    // Unloads the library and loads it afresh for the next input, keeping the counters of this one.
+    void reload() {
+        const std::vector<std::uint8_t> saved(counters(), counters() + mCounters.size);
+        mLoaded->gate.release();
+        dlclose(mLoaded->handle);
+        mLoaded.reset();
+        load();
+        const std::uintptr_t address = loadAddress("Dalt_Mirel2.errorhandler");
+        if (address != mAddress) {
+            keepOldCountersMapped();
+            mAddress = address;
+        }
+        std::memcpy(counters(), saved.data(), saved.size());
+    }
+
+private:
+    void load() {
+        ao::setObjectFactory(mFactory);
+        mLoaded = std::make_unique<LoadedModule>();
+        mLoaded->handle = dlopen(mPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (mLoaded->handle == nullptr) {
+            fail("cannot load " + mPath + ": " + dlerror());
+        }
+        const auto entry = reinterpret_cast<tarn::sim::ModuleLibrary::GetVuskModule>(
+            reinterpret_cast<std::uintptr_t>(dlsym(mLoaded->handle, "GetVuskModule")));
+        mLoaded->module = entry ? entry("DALT_ErrorHandler Module") : nullptr;
+        if (mLoaded->module == nullptr) {
+            fail("no module DALT_ErrorHandler Module in " + mPath);
+        }
+    }
+
+    std::uint8_t* counters() const { return reinterpret_cast<std::uint8_t*>(mAddress + mCounters.offset); }
+
+    // The loader put the library elsewhere (now and then it does). libFuzzer has taken it for a
+    // new library and goes on clearing and reading the counters of the old one too: fresh memory
+    // where they were keeps those accesses harmless.
+    void keepOldCountersMapped() const {
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t start = (mAddress + mCounters.offset) / page * page;
+        const std::uintptr_t end = (mAddress + mCounters.offset + mCounters.size + page - 1) / page * page;
+        void* const wanted = reinterpret_cast<void*>(start);
+        if (mmap(wanted, end - start, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) != wanted) {
+            fail("the module library moved and its old coverage counters cannot be kept mapped");
+        }
+    }
+
+    std::shared_ptr<ao::IObjectFactory> mFactory;
+    std::string mPath;
+    CounterSection mCounters;
+    std::uintptr_t mAddress = 0;
+    std::unique_ptr<LoadedModule> mLoaded;
+};
+
+// One input's run of the module, as the simulator's ModuleSession plays the components around it.
+class FuzzSession : public tarn::sim::ISimulation {
+public:
+    FuzzSession(LoadedModule& loaded, tarn::sim::Recorder& recorder)
+        : mGate(loaded.gate), mModule(loaded.module),
+          mClient(std::make_shared<tarn::sim::SimulatedClient>(recorder)) {}
+
+    ~FuzzSession() override {
+        if (mModule != nullptr) {
+            unload();
+        }
+    }
+
+    FuzzSession(const FuzzSession&) = delete;
+    FuzzSession& operator=(const FuzzSession&) = delete;
+
+    std::string unavailable(const Command& command) const override {
+        if (needsServer(command.kind) && !connector::heldErrorHandler()) {
+            return "the connector holds no error handler yet";
+        }
+        if (needsControllerClient(command.kind) && !connector::heldControllerStateClient()) {
+            return "the controller-state service holds no client yet";
+        }
+        if (command.kind != CommandKind::Trace && command.kind != CommandKind::Help && mModule == nullptr) {
+            return "the module library is unloaded";
+        }
+        return {};
+    }
+
+    void execute(const Command& command) override {
+        switch (command.kind) {
+        case CommandKind::Trace:
+            fen::rask::setLevels(command.levels);
+            return;
+        case CommandKind::Unload:
+            unload();
+            return;
+        case CommandKind::Help:
+            return;
+        default:
+            break;
+        }
+        {
+            const auto hold = mGate.hold();
+            issue(command);
+        }
+        ao::waitUntilIdle();
+    }
+
+private:
+    static bool needsServer(CommandKind kind) {
+        return kind == CommandKind::Client || kind == CommandKind::ClientNone ||
+               kind == CommandKind::Softswitch || kind == CommandKind::Prepared ||
+               kind == CommandKind::Request || kind == CommandKind::Raise || kind == CommandKind::Clear;
+    }
+
+    static bool needsControllerClient(CommandKind kind) {
+        return kind == CommandKind::ControllerRaise || kind == CommandKind::ControllerDevice ||
+               kind == CommandKind::ControllerState;
+    }
+
+    static welt::SetId setId(tarn::sim::ErrorSet set) {
+        return set == tarn::sim::ErrorSet::Primary ? welt::SetId::Primary : welt::SetId::Secondary;
+    }
+
+    void issue(const Command& command) {
+        const auto state = static_cast<connector::SystemState>(command.first);
+        switch (command.kind) {
+        case CommandKind::Init:
+            return mModule->initModule();
+        case CommandKind::Register:
+            return mModule->registerModule();
+        case CommandKind::Connect:
+            return mModule->connectModule();
+        case CommandKind::Stop:
+            return mModule->stopModule();
+        case CommandKind::Disconnect:
+            return mModule->disconnectModule();
+        case CommandKind::Client:
+            return connector::heldErrorHandler()->setClient(mClient);
+        case CommandKind::ClientNone:
+            return connector::heldErrorHandler()->setClient(nullptr);
+        case CommandKind::Softswitch:
+            return connector::heldErrorHandler()->softswitchPressed();
+        case CommandKind::Prepared:
+            return connector::heldErrorHandler()->preparedForOff();
+        case CommandKind::Request:
+            return connector::heldErrorHandler()->requestSystemState(state);
+        case CommandKind::Raise:
+            return connector::heldErrorHandler()->raiseControllerError(command.first);
+        case CommandKind::Clear:
+            return connector::heldErrorHandler()->clearControllerError(command.first);
+        case CommandKind::ControllerRaise:
+            return connector::heldControllerStateClient()->raiseControllerError(command.first);
+        case CommandKind::ControllerDevice:
+            return connector::heldControllerStateClient()->notifyDeviceState(command.first, command.second);
+        case CommandKind::ControllerState:
+            return connector::heldControllerStateClient()->notifySystemState(state);
+        case CommandKind::Errors:
+            return welt::setErrors(setId(command.set), command.errors);
+        case CommandKind::Report:
+            return welt::report(setId(command.set));
+        case CommandKind::Service:
+            return welt::serviceNotification(setId(command.set), command.first);
+        case CommandKind::Trace:
+        case CommandKind::Unload:
+        case CommandKind::Help:
+            return;
+        }
+    }
+
+    // As the simulator unloads: the stand-ins let go of the module's objects first, since their
+    // destructors are the library's code. The library itself goes when the loader reloads it.
+    void unload() {
+        ao::waitUntilIdle();
+        connector::resetConnector();
+        welt::reset();
+        mModule = nullptr;
+    }
+
+    tarn::sim::ActiveObjectGate& mGate;
+    tarn::iface::vusk::IModule* mModule;
+    std::shared_ptr<tarn::sim::SimulatedClient> mClient;
+};
+
+// Never destroyed: at exit the stand-ins' own statics may be gone before it.
+ModuleLoader* gLoader = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    gLoader = new ModuleLoader(std::make_shared<SharedThreadFactory>(ao::IObjectFactory::GetObjectFactory()));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tarn::sim;
+    fen::rask::setLevels("none");
+    {
+        Recorder recorder(nullptr);
+        const StandInObservers observers(recorder, false, [] { fail("assertion report"); });
+        FuzzSession session(gLoader->current(), recorder);
+        std::ostream nowhere(nullptr);
+        Interpreter interpreter(session, recorder, "fuzz input", nowhere);
+        interpreter.run(std::string_view(reinterpret_cast<const char*>(data), size));
+    }
+    gLoader->reload();
+    return 0;
+}

@@ -1,0 +1,372 @@
+// Bad input from every side of the module, each answered without a crash, without an assertion
+// and without losing what should go through; where the design has a diagnostic for it, the
+// diagnostic is written. Each test loads a module of its own and drives it the way the simulator
+// does, one scenario line at a time, and reads the output lines that each line caused.
+//
+// The simulator keeps a library mapped after its unload under the leak checker, so that the
+// handler it leaves alive can still be named; loading the same file again would then find the
+// previous test's module. Each test therefore loads its own copy of the library.
+#include "Interpreter.h"
+#include "ModuleLibrary.h"
+#include "ModuleSession.h"
+#include "Recorder.h"
+#include "StandInObservers.h"
+
+#include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include <tarn/iface/ao/ActiveObjectHost.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tarn::sim;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+using Lines = std::vector<std::string>;
+
+const std::string kMin = std::to_string(std::numeric_limits<std::int32_t>::min());
+const std::string kMax = std::to_string(std::numeric_limits<std::int32_t>::max());
+
+// A second client beside the simulator's own, to tell which one a notification reaches.
+class RecordingClient : public tarn::dvcprx::dalt_mirel::IErrorHandlerClient {
+public:
+    void softswitchUnconsumed() override { record("softswitchUnconsumed"); }
+    void prepareForOff() override { record("prepareForOff"); }
+    void setErrorPresent(bool present) override {
+        record(present ? "setErrorPresent true" : "setErrorPresent false");
+    }
+    void notifyDeviceState(std::int32_t first, std::int32_t second) override {
+        record("notifyDeviceState " + std::to_string(first) + " " + std::to_string(second));
+    }
+    void notifySystemState(tarn::dvcprx::dalt_mirel::SystemState state) override {
+        record("notifySystemState " + std::to_string(state));
+    }
+
+    Lines calls() const {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mCalls;
+    }
+
+private:
+    void record(const std::string& call) {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mCalls.push_back(call);
+    }
+
+    mutable std::mutex mMutex;
+    Lines mCalls;
+};
+
+// A copy of the module library beside the original, removed again when it is no longer loaded.
+class LibraryCopy {
+public:
+    LibraryCopy() {
+        static int copies = 0;
+        const std::filesystem::path original = ModuleLibrary::besideProgram();
+        mPath = original.parent_path() /
+                ("robustness-" + std::to_string(++copies) + "-" + original.filename().string());
+        std::filesystem::copy_file(original, mPath, std::filesystem::copy_options::overwrite_existing);
+    }
+    ~LibraryCopy() {
+        std::error_code ignored;
+        std::filesystem::remove(mPath, ignored);
+    }
+    LibraryCopy(const LibraryCopy&) = delete;
+    LibraryCopy& operator=(const LibraryCopy&) = delete;
+
+    std::string path() const { return mPath.string(); }
+
+private:
+    std::filesystem::path mPath;
+};
+
+class Robustness : public ::testing::Test {
+protected:
+    Robustness() {
+        std::string error;
+        mSession = ModuleSession::open(mLibrary.path(), "DALT_ErrorHandler Module", mRecorder, error);
+        if (!mSession) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+    }
+
+    // One scenario line; the output lines it caused, once everything it caused has happened.
+    Lines run(const std::string& line) {
+        std::ostringstream diagnostics;
+        Interpreter interpreter(*mSession, mRecorder, "robustness", diagnostics);
+        EXPECT_TRUE(interpreter.handleLine(++mLineNumber, line)) << diagnostics.str();
+        return mRecorder.blocks().back().actual;
+    }
+
+    void runAll(std::initializer_list<std::string> lines) {
+        for (const std::string& line : lines) {
+            run(line);
+        }
+    }
+
+    void startConnected() { runAll({"init", "register", "connect", "client"}); }
+
+    // A line with the first error of a run, confirmed by the client: ErrorPresent is active.
+    void enterErrorPresent() { runAll({"errors primary 2", "prepared"}); }
+
+    // What a call made here directly on the server caused, in a block of its own.
+    template <class Call> Lines onServer(const std::string& description, Call&& call) {
+        mRecorder.beginCommand(++mLineNumber, description);
+        call(*tarn::dvcprx::dalt_mirel::heldErrorHandler());
+        tarn::iface::ao::waitUntilIdle();
+        return mRecorder.blocks().back().actual;
+    }
+
+    LibraryCopy mLibrary;
+    Recorder mRecorder{nullptr};
+    StandInObservers mObservers{mRecorder, false, [] {
+                                    std::fprintf(stderr, "assertion report: the run cannot go on\n");
+                                    std::abort();
+                                }};
+    std::unique_ptr<ModuleSession> mSession;
+    int mLineNumber = 0;
+};
+
+// Lines of a kind: trace lines, fatal records, calls on a target.
+Lines linesStartingWith(const Lines& lines, const std::string& prefix) {
+    Lines found;
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) == 0) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// System states without a name pass through unchanged at every trace level; only where level 2
+// is on are they traced, as their decimal number.
+
+class UnnamedStates : public Robustness, public ::testing::WithParamInterface<const char*> {
+protected:
+    bool levelTwo() const { return std::string(GetParam()).find('2') != std::string::npos; }
+};
+
+TEST_P(UnnamedStates, PassWhileNoErrorIsPresentTracedAsNumbers) {
+    runAll({std::string("trace ") + GetParam()});
+    startConnected();
+    for (const std::string& state : {std::string("-1"), std::string("13"), kMin, kMax}) {
+        SCOPED_TRACE(state);
+        const Lines requested = run("request " + state);
+        EXPECT_THAT(requested, Contains("< controller requestSystemState " + state));
+        const Lines notified = run("controller state " + state);
+        EXPECT_THAT(notified, Contains("< client notifySystemState " + state));
+        if (levelTwo()) {
+            EXPECT_THAT(requested, Contains("~ L2 EvRequestSystemState [state=" + state + "]"));
+            EXPECT_THAT(requested, Contains("~ L2 ErrorHandler::requestSystemState [state=" + state + "]"));
+            EXPECT_THAT(notified, Contains("~ L2 EvNotifySystemState [state=" + state + "]"));
+        } else {
+            EXPECT_THAT(requested, Not(Contains(HasSubstr("[state="))));
+            EXPECT_THAT(notified, Not(Contains(HasSubstr("[state="))));
+        }
+    }
+}
+
+TEST_P(UnnamedStates, HeldDuringAnErrorAndPassedOnWhenItEnds) {
+    runAll({std::string("trace ") + GetParam()});
+    startConnected();
+    enterErrorPresent();
+    EXPECT_THAT(linesStartingWith(run("request " + kMin), "< "), IsEmpty());
+    EXPECT_THAT(linesStartingWith(run("controller state 13"), "< "), IsEmpty());
+
+    const Lines ended = run("errors primary");
+    EXPECT_THAT(linesStartingWith(ended, "< "),
+                ElementsAre("< client setErrorPresent false", "< controller requestEngineReboot",
+                            "< controller requestSystemState " + kMin, "< client notifySystemState 13"));
+    if (levelTwo()) {
+        EXPECT_THAT(ended, Contains("~ L2 ErrorHandler::requestSystemState [state=" + kMin + "]"));
+    }
+}
+
+std::string levelsName(const ::testing::TestParamInfo<const char*>& levels) {
+    std::string name = std::string("levels_") + levels.param;
+    for (char& c : name) {
+        c = c == ',' ? '_' : c;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTraceLevel, UnnamedStates, ::testing::Values("none", "1", "2", "3", "1,2,3"),
+                         levelsName);
+
+// ---------------------------------------------------------------------------------------------
+// Codes at both ends of the 32-bit range reach the error service as their exact decimal text.
+
+TEST_F(Robustness, ControllerErrorCodesAtBothExtremes) {
+    startConnected();
+    for (const std::string& code : {kMin, kMax}) {
+        SCOPED_TRACE(code);
+        EXPECT_THAT(run("raise " + code), Contains("< primary addError type=2 mri=/controller code=" + code));
+        EXPECT_THAT(run("controller raise " + code),
+                    Contains("< primary addError type=2 mri=/controller code=" + code));
+        EXPECT_THAT(run("clear " + code), Contains("< primary removeErrors type=2 code=" + code));
+    }
+    EXPECT_THAT(run("controller device " + kMin + " " + kMax),
+                Contains("< client notifyDeviceState " + kMin + " " + kMax));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Error lists of 100,000 entries: counted once, whatever their size, on either set.
+
+std::string hugeList(const std::string& set, const std::string& entry, const std::string& last = "") {
+    std::string line = "errors " + set;
+    for (int i = 0; i < 100000 - (last.empty() ? 0 : 1); ++i) {
+        line += " " + entry;
+    }
+    return last.empty() ? line : line + " " + last;
+}
+
+TEST_F(Robustness, HugeErrorListsCountAsOneErrorAcrossBothSets) {
+    startConnected();
+    // The only counted error is the last of 100,000 entries.
+    EXPECT_THAT(linesStartingWith(run(hugeList("primary", "3", "2:1")), "< "),
+                ElementsAre("< controller requestSystemState SystemStateService", "< client prepareForOff"));
+    EXPECT_THAT(linesStartingWith(run("report primary"), "< "), IsEmpty());
+    EXPECT_THAT(linesStartingWith(run("prepared"), "< "),
+                ElementsAre("< client setErrorPresent true", "< client notifySystemState SystemStateSleep"));
+    EXPECT_THAT(linesStartingWith(run(hugeList("secondary", "2:7")), "< "), IsEmpty());
+    EXPECT_THAT(linesStartingWith(run(hugeList("primary", "0")), "< "), IsEmpty());
+    EXPECT_THAT(linesStartingWith(run("errors secondary"), "< "),
+                ElementsAre("< client setErrorPresent false", "< controller requestEngineReboot",
+                            "< controller requestSystemState SystemStateSleep",
+                            "< client notifySystemState SystemStateSleep"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clients that misbehave.
+
+TEST_F(Robustness, WithoutAClientEveryNotificationIsReportedAndTheControllerStillServed) {
+    runAll({"init", "register", "connect"});
+    EXPECT_THAT(run("errors primary 2"),
+                ElementsAre("= primary errorsChanged 2", "< controller requestSystemState SystemStateService",
+                            "! fatal mClient not set"));
+    EXPECT_THAT(run("prepared"), ElementsAre("! fatal mClient not set", "! fatal mClient not set"));
+    EXPECT_THAT(run("controller device 1 2"), ElementsAre("! fatal mClient not set"));
+    EXPECT_THAT(run("client none"), IsEmpty());
+    EXPECT_THAT(run("errors primary"),
+                ElementsAre("= primary errorsChanged", "! fatal mClient not set",
+                            "< controller requestEngineReboot",
+                            "< controller requestSystemState SystemStateSleep", "! fatal mClient not set"));
+}
+
+TEST_F(Robustness, ASecondClientIsReportedAndReplacesTheFirst) {
+    startConnected();
+    const auto second = std::make_shared<RecordingClient>();
+    EXPECT_THAT(onServer("setClient(second)", [&second](auto& server) { server.setClient(second); }),
+                ElementsAre("! fatal mClient already set"));
+    EXPECT_THAT(run("softswitch"), IsEmpty());
+    EXPECT_THAT(run("controller device 3 4"), IsEmpty());
+    EXPECT_THAT(second->calls(), ElementsAre("softswitchUnconsumed", "notifyDeviceState 3 4"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calls that come after the module stopped or disconnected.
+
+TEST_F(Robustness, AfterStopTheMachineAnswersNothingButTheErrorServiceIsStillWritten) {
+    startConnected();
+    runAll({"stop"});
+    for (const char* line : {"request SystemStateReboot", "controller state SystemStateReboot", "prepared",
+                             "softswitch", "errors primary 2", "errors primary", "controller device 1 2"}) {
+        SCOPED_TRACE(line);
+        const Lines lines = run(line);
+        EXPECT_THAT(linesStartingWith(lines, "< controller"), IsEmpty());
+        EXPECT_THAT(linesStartingWith(lines, "< client"), std::string(line).rfind("controller device", 0) == 0
+                                                              ? Lines{"< client notifyDeviceState 1 2"}
+                                                              : Lines{});
+    }
+    EXPECT_THAT(run("raise 5"), Contains("< primary addError type=2 mri=/controller code=5"));
+    EXPECT_THAT(run("stop"), ElementsAre("< host confirmStopModule"));
+}
+
+TEST_F(Robustness, AfterDisconnectErrorServiceWritesAreReportedAndNothingIsCalled) {
+    startConnected();
+    enterErrorPresent();
+    runAll({"disconnect"});
+    EXPECT_THAT(run("raise 1"), ElementsAre("! fatal mErrorSet not set"));
+    EXPECT_THAT(run("clear 1"), ElementsAre("! fatal mErrorSet not set"));
+    EXPECT_THAT(run("controller raise 1"), ElementsAre("! fatal mErrorSet not set"));
+    EXPECT_THAT(run("softswitch"),
+                ElementsAre("! fatal mErrorSet not set", "! fatal mSecondaryErrorSet not set"));
+    EXPECT_THAT(run("controller device 1 2"), ElementsAre("! fatal mClient not set"));
+    // The error sets still hold the old subscribers, and the machine still counts.
+    EXPECT_THAT(
+        linesStartingWith(run("errors primary"), "< controller"),
+        ElementsAre("< controller requestEngineReboot", "< controller requestSystemState SystemStateSleep"));
+    EXPECT_THAT(run("disconnect"), ElementsAre("< host confirmDisconnectModule"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle steps out of order or repeated.
+
+TEST_F(Robustness, StepsBeforeInitAreReportedNeitherRunNorConfirmed) {
+    for (const char* step : {"register", "connect", "stop", "disconnect"}) {
+        SCOPED_TRACE(step);
+        EXPECT_THAT(run(step), ElementsAre("! fatal mErrorHandler not set"));
+    }
+    runAll({"init", "register"});
+    EXPECT_THAT(tarn::dvcprx::dalt_mirel::heldErrorHandler(), ::testing::NotNull());
+}
+
+TEST_F(Robustness, StopAndEventsBeforeRegisterFindNoMachine) {
+    runAll({"init", "connect"});
+    EXPECT_THAT(run("stop"), Contains("! fatal mStateMachine not set"));
+    EXPECT_THAT(run("controller state SystemStateStandby"), ElementsAre("! fatal mStateMachine not set"));
+    EXPECT_THAT(run("errors secondary 2"),
+                ElementsAre("= secondary errorsChanged 2", "! fatal mStateMachine not set"));
+    // Registered late, the machine starts from scratch and works as usual.
+    runAll({"register", "client", "errors secondary"});
+    EXPECT_THAT(linesStartingWith(run("request SystemStateStandby"), "< "),
+                ElementsAre("< controller requestSystemState SystemStateStandby"));
+    runAll({"stop", "disconnect"});
+}
+
+TEST_F(Robustness, RepeatedStepsKeepOneCountOfErrors) {
+    runAll({"init", "init", "register", "register", "connect", "connect", "client"});
+    // Two subscribers on each set now; one list still counts once.
+    EXPECT_THAT(linesStartingWith(run("errors primary 2"), "< "),
+                ElementsAre("< controller requestSystemState SystemStateService", "< client prepareForOff"));
+    EXPECT_THAT(linesStartingWith(run("prepared"), "< "),
+                ElementsAre("< client setErrorPresent true", "< client notifySystemState SystemStateSleep"));
+    runAll({"stop"});
+    EXPECT_THAT(run("stop"), ElementsAre("< host confirmStopModule"));
+    runAll({"disconnect"});
+    EXPECT_THAT(run("disconnect"), ElementsAre("< host confirmDisconnectModule"));
+}
+
+TEST_F(Robustness, RegisterAgainDuringAnErrorEndsItForTheClient) {
+    startConnected();
+    enterErrorPresent();
+    // The old machine goes with its error: its exit actions still reach the client and the
+    // controller, and the new machine starts with no error present.
+    EXPECT_THAT(linesStartingWith(run("register"), "< "),
+                ElementsAre("< connector setErrorHandler", "< host confirmRegisterModule",
+                            "< client setErrorPresent false", "< controller requestEngineReboot",
+                            "< controller requestSystemState SystemStateSleep",
+                            "< client notifySystemState SystemStateSleep"));
+    EXPECT_THAT(linesStartingWith(run("softswitch"), "< "), ElementsAre("< client softswitchUnconsumed"));
+}
+
+} // namespace
