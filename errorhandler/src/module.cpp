@@ -11,7 +11,6 @@
 #include <dalt_mirel_enums.h>
 
 #include <functional>
-#include <utility>
 
 namespace tarn::dvcprx::dalt_mirel {
 

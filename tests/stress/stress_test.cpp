@@ -41,7 +41,6 @@ namespace welt = tarn::iface::welt;
 using tarn::test::ModuleLibrary;
 using tarn::test::RecordingActiveObject;
 using tarn::test::RecordingObjectFactory;
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr int threadCount = 6;
