@@ -19,6 +19,7 @@ class Floor {
 public:
     static Floor& instance();
 
+    iface::ao::IActiveObject& activeObject() { return *mActiveObject; }
     const Progress& progress() const { return mProgress; }
 
     // One task that advances the progress counter.

@@ -58,6 +58,27 @@ bool step(iface::vusk::IModule& module, void (iface::vusk::IModule::*operation)(
 
 } // namespace
 
+// Stands in front of the runtime's factory while the module loads: the runtime creates the
+// module's active object as always, and the session keeps a reference to it (to hold it at a
+// gate, Gate.h).
+class ModuleSession::Factory : public iface::ao::IObjectFactory {
+public:
+    Factory(std::shared_ptr<iface::ao::IObjectFactory> runtime, ModuleSession& session)
+        : mRuntime(std::move(runtime)), mSession(session) {}
+
+    std::string runtimeName() const override { return mRuntime->runtimeName(); }
+
+    std::shared_ptr<iface::ao::IActiveObject> createActiveObject(const std::string& name) override {
+        auto activeObject = mRuntime->createActiveObject(name);
+        mSession.mActiveObject = activeObject;
+        return activeObject;
+    }
+
+private:
+    std::shared_ptr<iface::ao::IObjectFactory> mRuntime;
+    ModuleSession& mSession;
+};
+
 class ModuleSession::Client : public IErrorHandlerClient {
 public:
     explicit Client(IErrorHandler& server) : mServer(server) {}
@@ -90,8 +111,12 @@ bool ModuleSession::load(std::string& error) {
         }
     });
 
+    // The module creates its active object while it loads.
+    iface::ao::setObjectFactory(
+        std::make_shared<Factory>(iface::ao::IObjectFactory::GetObjectFactory(), *this));
     const std::string path = besideProgram(kLibraryFile);
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    iface::ao::setObjectFactory(nullptr);
     if (library == nullptr) {
         error = "cannot load " + path + ": " + dlerror();
         return false;
@@ -105,6 +130,10 @@ bool ModuleSession::load(std::string& error) {
     mModule = reinterpret_cast<Entry>(reinterpret_cast<std::uintptr_t>(entry))(kModuleName);
     if (mModule == nullptr) {
         error = std::string("GetVuskModule knows no module \"") + kModuleName + "\"";
+        return false;
+    }
+    if (!mActiveObject) {
+        error = "the module created no active object while it loaded";
         return false;
     }
 

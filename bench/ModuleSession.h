@@ -12,6 +12,7 @@
 
 #include <IErrorHandler.h>
 
+#include <tarn/iface/ao/IActiveObject.h>
 #include <tarn/iface/vusk/IModule.h>
 
 #include <memory>
@@ -28,6 +29,8 @@ public:
     static void finish();
 
     dvcprx::dalt_mirel::IErrorHandler& server() { return *mServer; }
+    // The module's active object, as the runtime created it for the module.
+    iface::ao::IActiveObject& activeObject() { return *mActiveObject; }
     const Progress& requestsArrived() const;
     const Progress& notificationsArrived() const;
 
@@ -40,11 +43,13 @@ public:
 
 private:
     class Client;
+    class Factory;
 
     ModuleSession() = default;
     bool load(std::string& error);
 
     iface::vusk::IModule* mModule = nullptr;
+    std::shared_ptr<iface::ao::IActiveObject> mActiveObject;
     std::shared_ptr<dvcprx::dalt_mirel::IErrorHandler> mServer;
     std::shared_ptr<Client> mClient;
 };

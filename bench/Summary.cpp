@@ -201,8 +201,8 @@ std::optional<double> CollectingReporter::counter(const std::string& benchmark,
 }
 
 bool printSummary(const CollectingReporter& results, std::ostream& out) {
-    out << "\nSummary: " << cores() << " cores (nproc), median of " << results.repetitions()
-        << " repetitions; each time is timed alternately with its floor in the same benchmark\n\n";
+    out << "\nSummary: " << cores() << " cores (nproc); median of " << results.repetitions()
+        << " repetitions, each figure timed alternately with its floor in the same benchmark\n\n";
     out << "| figure | value | floor | floor value | ratio | target |\n";
     out << "|---|---:|---|---:|---:|---|\n";
     bool complete = true;

@@ -1,6 +1,7 @@
 #include "Workloads.h"
 
 #include "Floor.h"
+#include "Gate.h"
 #include "ModuleSession.h"
 
 namespace tarn::bench::work {
@@ -9,29 +10,48 @@ namespace {
 
 using dvcprx::dalt_mirel::SystemStateStandby;
 
+bool floorPost(Floor& floor) {
+    const long target = floor.progress().count() + 1;
+    floor.post();
+    return floor.progress().waitFor(target);
+}
+
+bool relayedRequest(ModuleSession& module) {
+    const long target = module.requestsArrived().count() + 1;
+    module.server().requestSystemState(SystemStateStandby);
+    return module.requestsArrived().waitFor(target);
+}
+
 } // namespace
 
-bool floorPosts(long count) {
+bool floorBurst(long count) {
     Floor& floor = Floor::instance();
+    Gate gate;
+    gate.close(floor.activeObject());
     const long target = floor.progress().count() + count;
     for (long i = 0; i < count; ++i) {
         floor.post();
     }
+    gate.open();
     return floor.progress().waitFor(target);
 }
 
-bool relayedRequests(long count) {
+bool relayedBurst(long count) {
     ModuleSession& module = ModuleSession::instance();
+    Gate gate;
+    gate.close(module.activeObject());
     const long target = module.requestsArrived().count() + count;
     for (long i = 0; i < count; ++i) {
         module.server().requestSystemState(SystemStateStandby);
     }
+    gate.open();
     return module.requestsArrived().waitFor(target);
 }
 
 bool floorRoundTrips(long count) {
+    Floor& floor = Floor::instance();
     for (long i = 0; i < count; ++i) {
-        if (!floorPosts(1)) {
+        if (!floorPost(floor)) {
             return false;
         }
     }
@@ -39,8 +59,9 @@ bool floorRoundTrips(long count) {
 }
 
 bool relayedRoundTrips(long count) {
+    ModuleSession& module = ModuleSession::instance();
     for (long i = 0; i < count; ++i) {
-        if (!relayedRequests(1)) {
+        if (!relayedRequest(module)) {
             return false;
         }
     }

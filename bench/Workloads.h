@@ -7,9 +7,10 @@
 
 namespace tarn::bench::work {
 
-// count operations posted one after the other, then awaited together.
-bool floorPosts(long count);
-bool relayedRequests(long count);
+// A burst: count operations posted one after the other behind a closed gate (Gate.h), then let
+// through and awaited together.
+bool floorBurst(long count);
+bool relayedBurst(long count);
 
 // count operations, each awaited before the next is posted.
 bool floorRoundTrips(long count);

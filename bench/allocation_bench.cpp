@@ -34,7 +34,7 @@ void countAllocations(benchmark::State& state, const Batch& batch, long operatio
 
 void floorPost(benchmark::State& state) {
     countAllocations(
-        state, [] { return work::floorPosts(kBurst); }, kBurst);
+        state, [] { return work::floorBurst(kBurst); }, kBurst);
 }
 
 void floorErrorRound(benchmark::State& state) {
@@ -45,7 +45,7 @@ void floorErrorRound(benchmark::State& state) {
 void relay(benchmark::State& state, const char* levels) {
     const TraceLevels trace(levels);
     countAllocations(
-        state, [] { return work::relayedRequests(kBurst); }, kBurst);
+        state, [] { return work::relayedBurst(kBurst); }, kBurst);
 }
 
 void errorRound(benchmark::State& state, const char* levels) {

@@ -1,5 +1,5 @@
-// The floor alone: the active object's post from another thread, pipelined and as a round
-// trip, and the task traffic of one error round on the bare active object.
+// The floor alone: the active object's post from another thread, pipelined in a burst and as a
+// round trip, and the task traffic of one error round on the bare active object.
 #include "BenchSupport.h"
 #include "Benchmarks.h"
 #include "Workloads.h"
@@ -10,7 +10,7 @@ namespace {
 
 void floorPipelined(benchmark::State& state) {
     timeAlone(
-        state, [] { return work::floorPosts(kBurst); }, kBurst);
+        state, [] { return work::floorBurst(kBurst); }, kBurst);
 }
 
 void floorRoundTrip(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // A client's requestSystemState through the server to the controller-state service (the
 // server's task processes EvRequestSystemState, whose reaction posts the request task), each
-// timed alongside the floor: pipelined against as many floor posts, round trips against as many
-// floor round trips.
+// timed alongside the floor: a pipelined burst against a burst of as many floor posts (the
+// summary sets two floor posts against each request, which makes two tasks), round trips against
+// as many floor round trips.
 #include "BenchSupport.h"
 #include "Benchmarks.h"
 #include "ModuleSession.h"
@@ -15,7 +16,7 @@ void relayPipelined(benchmark::State& state, const char* levels) {
     ModuleSession::waitUntilQuiet();
     const TraceLevels trace(levels);
     timeAlongsideFloor(
-        state, [] { return work::relayedRequests(kBurst); }, kBurst, [] { return work::floorPosts(kBurst); },
+        state, [] { return work::relayedBurst(kBurst); }, kBurst, [] { return work::floorBurst(kBurst); },
         kBurst);
 }
 
