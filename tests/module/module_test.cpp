@@ -169,6 +169,7 @@ protected:
         mLibrary.load();
         mJournal->watch(mFactory->lastCreated());
         mModuleObject = mFactory->lastCreated();
+        awaitModuleThread();
     }
 
     void TearDown() override {
@@ -190,6 +191,16 @@ protected:
     }
 
     static void settle() { ao::waitUntilIdle(); }
+
+    // Returns once the module's active object has run a task. Its thread was started while the
+    // library was being loaded, and on Windows it cannot begin before the load is complete; the
+    // runtime waits for that thread when the object goes, so an unload that came first would
+    // never finish.
+    void awaitModuleThread() {
+        const auto ran = std::make_shared<std::promise<void>>();
+        mModuleObject.lock()->post([ran] { ran->set_value(); });
+        ran->get_future().wait();
+    }
 
     // The connector and the error service hold adapters whose code lives in the library; they
     // let go of them before the library goes. The server holds the handler, which outlives the
