@@ -2,7 +2,9 @@
 
 #include <fen_rask.h>
 
+#include <chrono>
 #include <exception>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -23,6 +25,8 @@ void Worker::post(const std::function<void()>& task) {
 void Worker::run() {
     markActiveObjectThread();
     std::unique_lock<std::mutex> lock(mRuntime->mutex);
+    mStarted = true;
+    mFinishedChanged.notify_all();
     for (;;) {
         // Untimed on purpose: ThreadSanitizer misreads timed waits on this toolchain.
         mWake.wait(lock, [this] { return !mTasks.empty() || mStopping; });
@@ -52,8 +56,31 @@ void Worker::stop() {
 }
 
 void Worker::waitUntilFinished() {
-    std::unique_lock<std::mutex> lock(mRuntime->mutex);
-    mFinishedChanged.wait(lock, [this] { return mFinished; });
+    std::deque<std::function<void()>> unrun;
+    {
+        std::unique_lock<std::mutex> lock(mRuntime->mutex);
+        // A thread created while a library was being loaded cannot start before the loader is
+        // done; waiting for it under the loader lock of an unload would never end. A thread
+        // that has not started after this long is taken to be such a one.
+        const auto startLimit = std::chrono::seconds(2);
+        if (mFinishedChanged.wait_for(lock, startLimit, [this] { return mStarted; })) {
+            mFinishedChanged.wait(lock, [this] { return mFinished; });
+            return;
+        }
+        // Its tasks could only run after their code is gone, so they are dropped here, while
+        // that code is still there.
+        unrun.swap(mTasks);
+        mRuntime->pending -= static_cast<long>(unrun.size());
+        if (mRuntime->pending == 0) {
+            mRuntime->idle.notify_all();
+        }
+    }
+    if (!unrun.empty()) {
+        rask_sds_log(__FILE__, __LINE__, "tarn::iface::ao::Worker::waitUntilFinished", "tarn.ao",
+                     rask_sds_fatal(1, 11504,
+                                    "Active object \"%s\" dropped %d tasks: its thread never started",
+                                    mName.c_str(), static_cast<int>(unrun.size())));
+    }
 }
 
 void Worker::runTask(const std::function<void()>& task) const {
@@ -101,15 +128,24 @@ ActiveObject::ActiveObject(std::shared_ptr<Runtime> runtime, const std::string& 
 ActiveObject::~ActiveObject() {
     mWorker->stop();
     if (std::this_thread::get_id() == mThreadId) {
-        mThread.detach();
+        letThreadGo();
         return;
     }
 #if defined(_WIN32)
     mWorker->waitUntilFinished();
-    mThread.detach();
+    letThreadGo();
 #else
     mThread.join();
 #endif
+}
+
+void ActiveObject::letThreadGo() {
+    try {
+        mThread.detach();
+    } catch (const std::system_error&) {
+        // winpthreads reports a thread that ended just now as gone (ESRCH); there is then
+        // nothing left to let go of.
+    }
 }
 
 const std::string& ActiveObject::name() const {

@@ -29,7 +29,7 @@ public:
     // Runs tasks until stop was asked for and the queue is empty.
     void run();
     void stop();
-    // Blocks until run has returned.
+    // Blocks until run has returned; drops the queued tasks instead when run does not start.
     void waitUntilFinished();
 
 private:
@@ -42,6 +42,7 @@ private:
     std::condition_variable mWake;
     std::deque<std::function<void()>> mTasks;
     bool mStopping = false;
+    bool mStarted = false;
     std::condition_variable mFinishedChanged;
     bool mFinished = false;
 };
@@ -58,6 +59,8 @@ public:
     bool isActiveObjectThread() const override;
 
 private:
+    void letThreadGo();
+
     const std::shared_ptr<Worker> mWorker;
     std::thread mThread;
     std::thread::id mThreadId;
