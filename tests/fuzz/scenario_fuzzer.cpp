@@ -10,6 +10,11 @@
 // must not stay unmapped. Here the library is therefore unloaded after each input and loaded
 // again at once, with the counters of the finished input carried over.
 //
+// Leaks are not checked here: the handlers that the runs leave behind by design were made by code
+// that is unloaded by the time the leak checker could look, so it cannot tell them by their
+// functions (and the library is not always loaded at the same address again). The leak checks of
+// whole runs are tests/sanitizers'.
+//
 // A handler whose machine was created stays alive after the unload (it and its machine hold each
 // other), and with it its active object. So that such runs do not leave a thread behind each,
 // every active object the module asks for shares the one thread of a single runtime object; the
@@ -338,6 +343,10 @@ private:
 ModuleLoader* gLoader = nullptr;
 
 } // namespace
+
+extern "C" const char* __lsan_default_options() {
+    return "leak_check_at_exit=0";
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gLoader = new ModuleLoader(std::make_shared<SharedThreadFactory>(ao::IObjectFactory::GetObjectFactory()));
