@@ -60,10 +60,11 @@ private:
     std::unordered_map<std::type_index, std::string> mStatePaths;
 };
 
-// Never destroyed: state machines may still trace from other units' static destructors.
+// Destroyed with the library: a machine's lines are written only while it processes events, which
+// no static destructor does.
 Cache& cache() {
-    static Cache* const instance = new Cache;
-    return *instance;
+    static Cache instance;
+    return instance;
 }
 
 } // namespace
