@@ -1,6 +1,6 @@
 // The error handler's lifecycle steps, its adapters' tasks and everything it sends out.
 //
-// Every task holds the handler by a shared reference and copies what it needs of the adapter
+// Every task that uses the handler holds it by a shared reference and copies what it needs of the adapter
 // that posted it, so that a task still queued when its adapter is released (a WeltErrorClient
 // dropped by disconnectHandler, say) finds everything it uses alive.
 #include "errorhandler.h"
@@ -22,19 +22,24 @@ namespace welt = tarn::iface::welt;
 
 namespace {
 
-const char* const kClientName = "DaltErrorHandler";
-const char* const kControllerMri = "/controller";
+const char* const clientName = "DaltErrorHandler";
+const char* const controllerMri = "/controller";
 
-// The type the handler raises, clears and counts; the soft switch clears this one and the next.
-constexpr welt::ErrorType kControllerErrorType{2};
-constexpr welt::ErrorType kSoftswitchClearedType{3};
+// The type the handler raises, clears and counts; the soft switch clears every error of this
+// type and of the next.
+constexpr welt::ErrorType controllerErrorType{2};
+constexpr welt::ErrorType softswitchClearedType{3};
 
 bool anyErrorPresent(const std::map<bool, bool>& errorPresent) {
     return errorPresent.at(false) || errorPresent.at(true);
 }
 
-std::shared_ptr<IControllerState> controllerState() {
-    return IConnector::getConnector()->getControllerState();
+// Asks for the connector anew and holds it, with its controller-state service, until the call
+// on the service has returned.
+template <class Call> void callControllerState(const Call& call) {
+    const auto connector = IConnector::getConnector();
+    const auto service = connector->getControllerState();
+    call(*service);
 }
 
 } // namespace
@@ -69,12 +74,12 @@ void ErrorHandler::connectHandler() {
     data.mErrorClient = std::make_shared<WeltErrorClient>(shared_from_this(), true);
     data.mSecondaryErrorClient = std::make_shared<WeltErrorClient>(shared_from_this(), false);
     data.mWelt = welt::IWelt::Connect();
-    data.mErrorSet = data.mWelt->openErrorSet(kClientName);
-    data.mErrorSet->subscribe(kClientName, data.mErrorClient);
-    data.mSecondaryErrorSet = data.mWelt->openSecondaryErrorSet(kClientName);
-    data.mSecondaryErrorSet->subscribe(kClientName, data.mSecondaryErrorClient);
+    data.mErrorSet = data.mWelt->openErrorSet(clientName);
+    data.mErrorSet->subscribe(clientName, data.mErrorClient);
+    data.mSecondaryErrorSet = data.mWelt->openSecondaryErrorSet(clientName);
+    data.mSecondaryErrorSet->subscribe(clientName, data.mSecondaryErrorClient);
     std::shared_ptr<IControllerStateClient> client(new ControllerStateClient(shared_from_this()));
-    controllerState()->setClient(std::move(client));
+    callControllerState([&client](IControllerState& service) { service.setClient(std::move(client)); });
 }
 
 void ErrorHandler::stopHandler() {
@@ -135,14 +140,14 @@ void ErrorHandler::notifySystemState(SystemState state) {
 void ErrorHandler::requestSystemState(SystemState state) {
     post([state] {
         TARN_TRACE(2, "ErrorHandler::requestSystemState [state=%s]", systemStateText(state));
-        controllerState()->requestSystemState(state);
+        callControllerState([state](IControllerState& service) { service.requestSystemState(state); });
     });
 }
 
 void ErrorHandler::requestEngineReboot() {
     post([] {
         TARN_TRACE(2, "ErrorHandler::requestEngineReboot");
-        controllerState()->requestEngineReboot();
+        callControllerState([](IControllerState& service) { service.requestEngineReboot(); });
     });
 }
 
@@ -150,14 +155,14 @@ void ErrorHandler::signalSoftswitchToErrorService() {
     post([self = shared_from_this()] {
         InnerData& data = self->mInner.get();
         if (const auto errorSet = data.mErrorSet) {
-            errorSet->removeErrors(kControllerErrorType, welt::OptionalString());
-            errorSet->removeErrors(kSoftswitchClearedType, welt::OptionalString());
+            errorSet->removeErrors(controllerErrorType, welt::OptionalString());
+            errorSet->removeErrors(softswitchClearedType, welt::OptionalString());
         } else {
             TARN_FATAL("mErrorSet not set");
         }
         if (const auto secondaryErrorSet = data.mSecondaryErrorSet) {
-            secondaryErrorSet->removeErrors(kControllerErrorType, welt::OptionalString());
-            secondaryErrorSet->removeErrors(kSoftswitchClearedType, welt::OptionalString());
+            secondaryErrorSet->removeErrors(controllerErrorType, welt::OptionalString());
+            secondaryErrorSet->removeErrors(softswitchClearedType, welt::OptionalString());
         } else {
             TARN_FATAL("mSecondaryErrorSet not set");
         }
@@ -185,7 +190,7 @@ void ErrorHandler::registerClient(const std::shared_ptr<IErrorHandlerClient>& cl
 void ErrorHandler::evaluateErrors(bool primary, const std::vector<welt::Error>& errors) {
     InnerData& data = mInner.get();
     const bool holdsError = std::any_of(errors.begin(), errors.end(), [](const welt::Error& error) {
-        return error.getType() == kControllerErrorType;
+        return error.getType() == controllerErrorType;
     });
     const bool presentBefore = anyErrorPresent(data.mErrorPresent);
     data.mErrorPresent[primary] = holdsError;
@@ -199,8 +204,8 @@ void ErrorHandler::evaluateErrors(bool primary, const std::vector<welt::Error>& 
 
 void ErrorHandler::addControllerError(int code) {
     welt::Error error;
-    error.setType(kControllerErrorType);
-    error.setMri(kControllerMri);
+    error.setType(controllerErrorType);
+    error.setMri(controllerMri);
     error.setCode(std::to_string(code));
     const auto errorSet = mInner.get().mErrorSet;
     if (!errorSet) {
@@ -218,7 +223,7 @@ void ErrorHandler::removeControllerError(int code) {
         TARN_FATAL("mErrorSet not set");
         return;
     }
-    errorSet->removeErrors(kControllerErrorType, codeText);
+    errorSet->removeErrors(controllerErrorType, codeText);
 }
 
 ErrorHandler::ErrorHandlerServer::ErrorHandlerServer(std::shared_ptr<ErrorHandler> owner)

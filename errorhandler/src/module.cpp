@@ -6,8 +6,7 @@
 #include <tarnlang_trace.h>
 
 // The enumeration converters are built by a nifty counter that this header places in every unit
-// including it. Included before the module object below, so that they exist before the module
-// and before the first task that may use them.
+// including it; included here, before the module object below, so that they are built first.
 #include <dalt_mirel_enums.h>
 
 #include <functional>
