@@ -11,8 +11,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs the batch and adds its time to total; false if its work did not arrive.
+// Runs the batch once untimed, so that it finds caches and allocator as it leaves them and not
+// as the other batch of the pair left them, then once more, adding its time to total; false if
+// its work did not arrive.
 bool timed(const Batch& batch, double& total) {
+    if (!batch()) {
+        return false;
+    }
     const auto start = Clock::now();
     const bool arrived = batch();
     total += std::chrono::duration<double>(Clock::now() - start).count();
@@ -28,6 +33,20 @@ double perOperation(double seconds, benchmark::IterationCount iterations, long o
 
 // Spins without pause for as long as a round trip takes, then yields between looks, so that a
 // long wait leaves the core to others (and a serialising profiler runs the other threads).
+bool Progress::waitQuietlyFor(long target) const {
+    constexpr int kPausesBetweenLooks = 256;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    for (long looks = 0; count() < target; ++looks) {
+        for (int pause = 0; pause < kPausesBetweenLooks; ++pause) {
+            __builtin_ia32_pause();
+        }
+        if ((looks & 0xff) == 0xff && Clock::now() > deadline) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Progress::waitFor(long target) const {
     constexpr long kSpinsBeforeYielding = 1 << 16;
     const auto deadline = Clock::now() + std::chrono::seconds(10);

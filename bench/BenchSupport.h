@@ -7,7 +7,8 @@
 //
 // A figure and its floor are timed alternately, batch by batch, in the same benchmark: the
 // machine's load then weighs on both alike, and their ratio holds still from run to run where
-// figures taken seconds apart would not.
+// figures taken seconds apart would not. Each timed batch follows an untimed one of its own
+// kind, so that it does not pay for the caches and the allocator state that the other left.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,10 @@ public:
 
     // Spins until the count reaches target; false if it did not within ten seconds.
     bool waitFor(long target) const;
+    // The same, looking only every microsecond or so: while a burst runs, a look at every
+    // advance would pull the counter's cache line away from the advancing thread each time and
+    // slow it down by as much as the two threads are apart.
+    bool waitQuietlyFor(long target) const;
 
 private:
     std::atomic<long> mCount{0};

@@ -33,7 +33,7 @@ bool floorBurst(long count) {
         floor.post();
     }
     gate.open();
-    return floor.progress().waitFor(target);
+    return floor.progress().waitQuietlyFor(target);
 }
 
 bool relayedBurst(long count) {
@@ -45,7 +45,7 @@ bool relayedBurst(long count) {
         module.server().requestSystemState(SystemStateStandby);
     }
     gate.open();
-    return module.requestsArrived().waitFor(target);
+    return module.requestsArrived().waitQuietlyFor(target);
 }
 
 bool floorRoundTrips(long count) {
