@@ -1,5 +1,7 @@
 #include "Floor.h"
 
+#include "ModuleSession.h"
+
 namespace tarn::bench {
 
 Floor& Floor::instance() {
@@ -7,8 +9,10 @@ Floor& Floor::instance() {
     return floor;
 }
 
-Floor::Floor()
-    : mActiveObject(iface::ao::IObjectFactory::GetObjectFactory()->createActiveObject("bench floor")) {}
+// The module's own active object: the floor's tasks then run on the same thread and through the
+// same queue as the module's, wherever the scheduler has put that thread and whatever state
+// its queue and the allocator are in. (The module is idle while they run.)
+Floor::Floor() : mActiveObject(ModuleSession::instance().sharedActiveObject()) {}
 
 void Floor::post() {
     mActiveObject->post([this] { advance(); });

@@ -1,5 +1,5 @@
-// The floor that the module runs on: an active object of the runtime, fed with tasks that do
-// nothing but post the next ones.
+// The floor that the module runs on: the runtime's active object that the module uses, fed
+// with tasks that do nothing but advance a counter or post the next ones.
 //
 // post() is one task that only advances the progress counter. The error-round traffic is the
 // pattern of tasks that one error round makes in the handler, with the same posting threads

@@ -1,6 +1,7 @@
 // The module as a host runs it: the library Dalt_Mirel2.errorhandler loaded from beside the
 // benchmark, taken through init, register and connect on the platform's stand-ins in their
-// default behaviour, with a client registered through the connector's server.
+// default behaviour, with a client registered through the connector's server. The session
+// also hands out the module's active object, on which the floor's tasks run (Floor.h).
 //
 // The benchmarks see the module from outside only: they call the server and report error lists
 // through the error service, and they count what arrives at the far end, the controller-state
@@ -31,6 +32,7 @@ public:
     dvcprx::dalt_mirel::IErrorHandler& server() { return *mServer; }
     // The module's active object, as the runtime created it for the module.
     iface::ao::IActiveObject& activeObject() { return *mActiveObject; }
+    const std::shared_ptr<iface::ao::IActiveObject>& sharedActiveObject() const { return mActiveObject; }
     const Progress& requestsArrived() const;
     const Progress& notificationsArrived() const;
 
