@@ -95,6 +95,8 @@ void timeAlongsideFloor(benchmark::State& state, const Batch& figure, long figur
     }
     state.counters["per_op"] = perOperation(figureTotal, state.iterations(), figureOperations);
     state.counters["floor_per_op"] = perOperation(floorTotal, state.iterations(), floorOperations);
+    const double floorPerOperation = state.counters["floor_per_op"];
+    state.counters["ratio"] = floorPerOperation > 0 ? state.counters["per_op"] / floorPerOperation : 0.0;
 }
 
 void skipStalled(benchmark::State& state, const std::string& what) {

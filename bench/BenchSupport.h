@@ -54,7 +54,9 @@ void timeAlone(benchmark::State& state, const Batch& batch, long operations);
 
 // Times figure and floor alternately, the order swapped from one iteration to the next
 // (register with UseManualTime; the iteration's time is the figure's). Reports "per_op" for
-// the figure and "floor_per_op" for the floor, each per one of its own operations.
+// the figure and "floor_per_op" for the floor, each per one of its own operations, and "ratio",
+// the one over the other, so that a repeated benchmark's ratio is the median of ratios taken
+// in the same repetition rather than a ratio of medians from different ones.
 void timeAlongsideFloor(benchmark::State& state, const Batch& figure, long figureOperations,
                         const Batch& floor, long floorOperations);
 

@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kPerOperation[] = "per_op";
 constexpr char kFloorPerOperation[] = "floor_per_op";
+constexpr char kRatio[] = "ratio";
 constexpr char kAllocations[] = "allocations";
 
 enum class Unit { Nanoseconds, Round, Allocations };
@@ -233,7 +234,10 @@ bool printSummary(const CollectingReporter& results, std::ostream& out) {
             out << "- | |\n";
             continue;
         }
-        const double ratio = *value / floor;
+        // Timed alongside its floor: the median of the repetitions' own ratios.
+        const std::optional<double> pairedRatio =
+            row.unit == Unit::Allocations ? std::nullopt : results.counter(row.benchmark, kRatio);
+        const double ratio = pairedRatio ? *pairedRatio / row.floorFactor : *value / floor;
         out << printed("%.2f", ratio) << " | ";
         if (row.target) {
             out << printed("<= %.1f", *row.target) << (ratio <= *row.target ? " met" : " MISSED");

@@ -2,8 +2,8 @@
 // its floor, measured in the same run, with the ratio and, where there is one, the target.
 //
 // The reporter passes every result on to the console as usual and keeps the counters that the
-// summary needs: "per_op" (seconds per operation) and "allocations" (per operation). With
-// repetitions the median is used.
+// summary needs: "per_op" and "floor_per_op" (seconds per operation), "ratio" and "allocations"
+// (per operation). With repetitions the median is used.
 #pragma once
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,8 @@
 // The benchmarks of the error-handler module against the floor it runs on.
 //
-// Runs every benchmark (Google Benchmark's options apply; by default each is repeated five
-// times and the console shows the aggregates), then prints the summary table. The module is
+// Runs every benchmark (Google Benchmark's options apply; by default each is repeated nine
+// times for at least 0.3 s of timed work and the console shows the aggregates), then prints the
+// summary table. The module is
 // loaded from beside this program and driven through the platform's stand-ins; every trace
 // line goes to a sink that discards it, and no level is enabled outside the benchmarks that ask
 // for levels 1 to 3.
@@ -34,8 +35,12 @@ int main(int argc, char** argv) {
     using namespace tarn::bench;
 
     std::vector<char*> arguments(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=5";
+    static char repetitions[] = "--benchmark_repetitions=9";
     static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
+    static char minTime[] = "--benchmark_min_time=0.3";
+    if (!given(arguments, "--benchmark_min_time")) {
+        arguments.push_back(minTime);
+    }
     if (!given(arguments, "--benchmark_repetitions")) {
         arguments.push_back(repetitions);
         if (!given(arguments, "--benchmark_display_aggregates_only")) {
