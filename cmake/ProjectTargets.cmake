@@ -4,9 +4,10 @@ option(TARN_BUILD_BENCHMARKS "Build the benchmarks under bench/" OFF)
 
 set(TARN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # g++ 12 reports std::function and std::regex internals as "maybe uninitialized" in optimised
-    # and sanitizer builds; the warning says nothing about the project's own code there.
-    list(APPEND TARN_WARNINGS -Wno-maybe-uninitialized)
+    # g++ 12 reports std::function and std::regex internals as "maybe uninitialized", and
+    # std::atomic loads as overflows, in optimised and sanitizer builds; neither says anything
+    # about the project's own code there.
+    list(APPEND TARN_WARNINGS -Wno-maybe-uninitialized -Wno-stringop-overflow)
 endif()
 
 # tarn_project_target(<target>): warnings as errors and the Boost headers as system includes.

@@ -35,6 +35,12 @@ Counters& counters() {
 }
 
 // rask_trc_log has no level argument: a trace line carries the level its thread asked for last.
+// trace_enabled writes it on every call, so on Linux it takes the initial-exec model: one store
+// instead of a call into the dynamic loader (the library is small enough for the static TLS
+// space that the loader keeps for libraries opened later).
+#if defined(__ELF__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local int tLastAskedLevel = 0;
 
 std::string formatted(const char* format, va_list args) {
