@@ -23,7 +23,7 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Index past the conversion specification that starts at format[at] == '%', or 0 if it is not
+// Index past the conversion directive that starts at format[at] == '%', or 0 if it is not
 // one that takes a single C string. "%%" is reported as taking no argument through `literal`.
 std::size_t stringConversionEnd(const char* format, std::size_t at, bool& literal) {
     std::size_t i = at + 1;
