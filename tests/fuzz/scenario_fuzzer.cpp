@@ -3,12 +3,12 @@
 // assertion report. Each input runs on a freshly loaded library, which is unloaded at its end, as
 // errorhandler-sim does with one scenario.
 //
-// The session here does what the simulator's ModuleSession does, except for the library's
-// loading. The simulator keeps a library mapped after its unload under the leak checker, which
-// would hand every input after the first the module of the one before; and libFuzzer reads and
-// clears the coverage counters of every library it has seen, between the inputs, so a library
-// must not stay unmapped. Here the library is therefore unloaded after each input and loaded
-// again at once, with the counters of the finished input carried over.
+// The commands are carried out by the simulator's own ModuleCommands; only the library's loading
+// differs from the simulator's ModuleSession. The simulator keeps a library mapped after its
+// unload under the leak checker, which would hand every input after the first the module of the
+// one before; and libFuzzer reads and clears the coverage counters of every library it has seen,
+// between the inputs, so a library must not stay unmapped. Here the library is therefore unloaded after each
+// input and loaded again at once, with the counters of the finished input carried over.
 //
 // Leaks are not checked here: the handlers that the runs leave behind by design were made by code
 // that is unloaded by the time the leak checker could look, so it cannot tell them by their
@@ -21,17 +21,14 @@
 // module runs on the real runtime all the same, and only one module is loaded at a time.
 #include "ActiveObjectGate.h"
 #include "Interpreter.h"
+#include "ModuleCommands.h"
 #include "ModuleLibrary.h"
 #include "Recorder.h"
-#include "SimulatedClient.h"
-#include "Simulation.h"
 #include "StandInObservers.h"
 
 #include <fen_rask_host.h>
-#include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/iface/ao/ActiveObjectHost.h>
 #include <tarn/iface/vusk/IModule.h>
-#include <tarn/iface/welt/WeltHost.h>
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -55,10 +52,6 @@
 namespace {
 
 namespace ao = tarn::iface::ao;
-namespace connector = tarn::dvcprx::dalt_mirel;
-namespace welt = tarn::iface::welt;
-using tarn::sim::Command;
-using tarn::sim::CommandKind;
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "scenario fuzzer: %s\n", what.c_str());
@@ -214,131 +207,6 @@ private:
     std::unique_ptr<LoadedModule> mLoaded;
 };
 
-// One input's run of the module, as the simulator's ModuleSession plays the components around it.
-class FuzzSession : public tarn::sim::ISimulation {
-public:
-    FuzzSession(LoadedModule& loaded, tarn::sim::Recorder& recorder)
-        : mGate(loaded.gate), mModule(loaded.module),
-          mClient(std::make_shared<tarn::sim::SimulatedClient>(recorder)) {}
-
-    ~FuzzSession() override {
-        if (mModule != nullptr) {
-            unload();
-        }
-    }
-
-    FuzzSession(const FuzzSession&) = delete;
-    FuzzSession& operator=(const FuzzSession&) = delete;
-
-    std::string unavailable(const Command& command) const override {
-        if (needsServer(command.kind) && !connector::heldErrorHandler()) {
-            return "the connector holds no error handler yet";
-        }
-        if (needsControllerClient(command.kind) && !connector::heldControllerStateClient()) {
-            return "the controller-state service holds no client yet";
-        }
-        if (command.kind != CommandKind::Trace && command.kind != CommandKind::Help && mModule == nullptr) {
-            return "the module library is unloaded";
-        }
-        return {};
-    }
-
-    void execute(const Command& command) override {
-        switch (command.kind) {
-        case CommandKind::Trace:
-            fen::rask::setLevels(command.levels);
-            return;
-        case CommandKind::Unload:
-            unload();
-            return;
-        case CommandKind::Help:
-            return;
-        default:
-            break;
-        }
-        {
-            const auto hold = mGate.hold();
-            issue(command);
-        }
-        ao::waitUntilIdle();
-    }
-
-private:
-    static bool needsServer(CommandKind kind) {
-        return kind == CommandKind::Client || kind == CommandKind::ClientNone ||
-               kind == CommandKind::Softswitch || kind == CommandKind::Prepared ||
-               kind == CommandKind::Request || kind == CommandKind::Raise || kind == CommandKind::Clear;
-    }
-
-    static bool needsControllerClient(CommandKind kind) {
-        return kind == CommandKind::ControllerRaise || kind == CommandKind::ControllerDevice ||
-               kind == CommandKind::ControllerState;
-    }
-
-    static welt::SetId setId(tarn::sim::ErrorSet set) {
-        return set == tarn::sim::ErrorSet::Primary ? welt::SetId::Primary : welt::SetId::Secondary;
-    }
-
-    void issue(const Command& command) {
-        const auto state = static_cast<connector::SystemState>(command.first);
-        switch (command.kind) {
-        case CommandKind::Init:
-            return mModule->initModule();
-        case CommandKind::Register:
-            return mModule->registerModule();
-        case CommandKind::Connect:
-            return mModule->connectModule();
-        case CommandKind::Stop:
-            return mModule->stopModule();
-        case CommandKind::Disconnect:
-            return mModule->disconnectModule();
-        case CommandKind::Client:
-            return connector::heldErrorHandler()->setClient(mClient);
-        case CommandKind::ClientNone:
-            return connector::heldErrorHandler()->setClient(nullptr);
-        case CommandKind::Softswitch:
-            return connector::heldErrorHandler()->softswitchPressed();
-        case CommandKind::Prepared:
-            return connector::heldErrorHandler()->preparedForOff();
-        case CommandKind::Request:
-            return connector::heldErrorHandler()->requestSystemState(state);
-        case CommandKind::Raise:
-            return connector::heldErrorHandler()->raiseControllerError(command.first);
-        case CommandKind::Clear:
-            return connector::heldErrorHandler()->clearControllerError(command.first);
-        case CommandKind::ControllerRaise:
-            return connector::heldControllerStateClient()->raiseControllerError(command.first);
-        case CommandKind::ControllerDevice:
-            return connector::heldControllerStateClient()->notifyDeviceState(command.first, command.second);
-        case CommandKind::ControllerState:
-            return connector::heldControllerStateClient()->notifySystemState(state);
-        case CommandKind::Errors:
-            return welt::setErrors(setId(command.set), command.errors);
-        case CommandKind::Report:
-            return welt::report(setId(command.set));
-        case CommandKind::Service:
-            return welt::serviceNotification(setId(command.set), command.first);
-        case CommandKind::Trace:
-        case CommandKind::Unload:
-        case CommandKind::Help:
-            return;
-        }
-    }
-
-    // As the simulator unloads: the stand-ins let go of the module's objects first, since their
-    // destructors are the library's code. The library itself goes when the loader reloads it.
-    void unload() {
-        ao::waitUntilIdle();
-        connector::resetConnector();
-        welt::reset();
-        mModule = nullptr;
-    }
-
-    tarn::sim::ActiveObjectGate& mGate;
-    tarn::iface::vusk::IModule* mModule;
-    std::shared_ptr<tarn::sim::SimulatedClient> mClient;
-};
-
 // Never destroyed: at exit the stand-ins' own statics may be gone before it.
 ModuleLoader* gLoader = nullptr;
 
@@ -359,7 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Recorder recorder(nullptr);
         const StandInObservers observers(recorder, false, [] { fail("assertion report"); });
-        FuzzSession session(gLoader->current(), recorder);
+        LoadedModule& loaded = gLoader->current();
+        ModuleCommands session(loaded.gate, recorder);
+        session.attach(loaded.module);
         std::ostream nowhere(nullptr);
         Interpreter interpreter(session, recorder, "fuzz input", nowhere);
         interpreter.run(std::string_view(reinterpret_cast<const char*>(data), size));

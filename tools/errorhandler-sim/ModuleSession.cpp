@@ -1,42 +1,6 @@
 #include "ModuleSession.h"
 
-#include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
-#include <tarn/iface/welt/WeltHost.h>
-
-#include <fen_rask_host.h>
-
 namespace tarn::sim {
-
-namespace {
-
-namespace connector = dvcprx::dalt_mirel;
-namespace welt = iface::welt;
-
-welt::SetId setId(ErrorSet set) {
-    return set == ErrorSet::Primary ? welt::SetId::Primary : welt::SetId::Secondary;
-}
-
-bool needsServer(CommandKind kind) {
-    switch (kind) {
-    case CommandKind::Client:
-    case CommandKind::ClientNone:
-    case CommandKind::Softswitch:
-    case CommandKind::Prepared:
-    case CommandKind::Request:
-    case CommandKind::Raise:
-    case CommandKind::Clear:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool needsControllerClient(CommandKind kind) {
-    return kind == CommandKind::ControllerRaise || kind == CommandKind::ControllerDevice ||
-           kind == CommandKind::ControllerState;
-}
-
-} // namespace
 
 std::unique_ptr<ModuleSession> ModuleSession::open(const std::string& libraryPath,
                                                    const std::string& moduleName, Recorder& recorder,
@@ -46,15 +10,16 @@ std::unique_ptr<ModuleSession> ModuleSession::open(const std::string& libraryPat
     if (!session->mLibrary) {
         return nullptr;
     }
-    session->mModule = session->mLibrary->getModule(moduleName);
-    if (session->mModule == nullptr) {
+    iface::vusk::IModule* const module = session->mLibrary->getModule(moduleName);
+    if (module == nullptr) {
         error = "GetVuskModule found no module named \"" + moduleName + "\" in " + libraryPath;
         return nullptr;
     }
+    session->mCommands.attach(module);
     return session;
 }
 
-ModuleSession::ModuleSession(Recorder& recorder) : mClient(std::make_shared<SimulatedClient>(recorder)) {}
+ModuleSession::ModuleSession(Recorder& recorder) : mCommands(mGate, recorder) {}
 
 ModuleSession::~ModuleSession() {
     if (mLibrary) {
@@ -63,110 +28,22 @@ ModuleSession::~ModuleSession() {
 }
 
 std::string ModuleSession::unavailable(const Command& command) const {
-    if (needsServer(command.kind) && !connector::heldErrorHandler()) {
-        return "the connector holds no error handler yet";
-    }
-    if (needsControllerClient(command.kind) && !connector::heldControllerStateClient()) {
-        return "the controller-state service holds no client yet";
-    }
-    if (command.kind != CommandKind::Trace && command.kind != CommandKind::Help && mModule == nullptr) {
-        return "the module library is unloaded";
-    }
-    return {};
+    return mCommands.unavailable(command);
 }
 
 void ModuleSession::execute(const Command& command) {
-    switch (command.kind) {
-    case CommandKind::Trace:
-        fen::rask::setLevels(command.levels);
-        return;
-    case CommandKind::Unload:
+    if (command.kind == CommandKind::Unload) {
         unload();
         return;
-    case CommandKind::Help:
-        return;
-    default:
-        break;
     }
-    {
-        const auto hold = mGate.hold();
-        issue(command);
-    }
-    iface::ao::waitUntilIdle();
+    mCommands.execute(command);
 }
 
-void ModuleSession::issue(const Command& command) {
-    const auto state = static_cast<connector::SystemState>(command.first);
-    switch (command.kind) {
-    case CommandKind::Init:
-        mModule->initModule();
-        return;
-    case CommandKind::Register:
-        mModule->registerModule();
-        return;
-    case CommandKind::Connect:
-        mModule->connectModule();
-        return;
-    case CommandKind::Stop:
-        mModule->stopModule();
-        return;
-    case CommandKind::Disconnect:
-        mModule->disconnectModule();
-        return;
-    case CommandKind::Client:
-        connector::heldErrorHandler()->setClient(mClient);
-        return;
-    case CommandKind::ClientNone:
-        connector::heldErrorHandler()->setClient(nullptr);
-        return;
-    case CommandKind::Softswitch:
-        connector::heldErrorHandler()->softswitchPressed();
-        return;
-    case CommandKind::Prepared:
-        connector::heldErrorHandler()->preparedForOff();
-        return;
-    case CommandKind::Request:
-        connector::heldErrorHandler()->requestSystemState(state);
-        return;
-    case CommandKind::Raise:
-        connector::heldErrorHandler()->raiseControllerError(command.first);
-        return;
-    case CommandKind::Clear:
-        connector::heldErrorHandler()->clearControllerError(command.first);
-        return;
-    case CommandKind::ControllerRaise:
-        connector::heldControllerStateClient()->raiseControllerError(command.first);
-        return;
-    case CommandKind::ControllerDevice:
-        connector::heldControllerStateClient()->notifyDeviceState(command.first, command.second);
-        return;
-    case CommandKind::ControllerState:
-        connector::heldControllerStateClient()->notifySystemState(state);
-        return;
-    case CommandKind::Errors:
-        welt::setErrors(setId(command.set), command.errors);
-        return;
-    case CommandKind::Report:
-        welt::report(setId(command.set));
-        return;
-    case CommandKind::Service:
-        welt::serviceNotification(setId(command.set), command.first);
-        return;
-    case CommandKind::Trace:
-    case CommandKind::Unload:
-    case CommandKind::Help:
-        return;
-    }
-}
-
-// The stand-ins let go of the module's objects first: their destructors are the library's
-// code. The active objects are let go of last, so that a thread that stops when its last
-// reference goes is not joined from inside the library's unloading.
+// The module's objects go before the library, since their destructors are its code. The active
+// objects are let go of last, so that a thread that stops when its last reference goes is not
+// joined from inside the library's unloading.
 void ModuleSession::unload() {
-    iface::ao::waitUntilIdle();
-    connector::resetConnector();
-    welt::reset();
-    mModule = nullptr;
+    mCommands.release();
     mLibrary.reset();
     mGate.release();
 }

@@ -2,15 +2,14 @@
 //
 // The stand-ins keep their default behaviour: the module runs on a real active object, the
 // error service is the in-process one with its two sets, the connector and its controller-state
-// service are the built-in ones. The session plays the other components: the host, the
-// client, the controller and whoever changes the error sets. After each command it waits
-// until the module is idle, so that a command's lines are complete before the next is read.
+// service are the built-in ones. The session owns the library; the commands themselves are
+// carried out by ModuleCommands, which plays the other components.
 #pragma once
 
 #include "ActiveObjectGate.h"
+#include "ModuleCommands.h"
 #include "ModuleLibrary.h"
 #include "Recorder.h"
-#include "SimulatedClient.h"
 #include "Simulation.h"
 
 #include <memory>
@@ -34,13 +33,11 @@ public:
     void execute(const Command& command) override;
 
 private:
-    void issue(const Command& command);
     void unload();
 
     ActiveObjectGate mGate; // first: it must see the active object that the module creates at load
     std::unique_ptr<ModuleLibrary> mLibrary;
-    iface::vusk::IModule* mModule = nullptr;
-    std::shared_ptr<SimulatedClient> mClient;
+    ModuleCommands mCommands;
 };
 
 } // namespace tarn::sim
