@@ -1,40 +1,28 @@
 #include "SystemStateNames.h"
 
-#include <array>
+#include <dalt_mirel_enums.h>
 
 namespace tarn::sim {
 
 namespace {
 
-constexpr std::array<std::string_view, 13> kNames{
-    "SystemStateDialogTurnEngineOn",
-    "SystemStateGoingOutOfSleep",
-    "SystemStateUnconfigured",
-    "SystemStateInitiating",
-    "SystemStateWarmingUp",
-    "SystemStateStandby",
-    "SystemStateLowPower",
-    "SystemStatePowerSaving",
-    "SystemStateSleep",
-    "SystemStateReboot",
-    "SystemStateShutdown",
-    "SystemStateUpgrading",
-    "SystemStateService",
-};
+namespace dalt_mirel = dvcprx::dalt_mirel;
+
+constexpr std::int32_t firstState = dalt_mirel::SystemStateDialogTurnEngineOn;
+constexpr std::int32_t lastState = dalt_mirel::SystemStateService;
 
 } // namespace
 
+// The same text as the module's own trace lines give.
 std::string systemStateText(std::int32_t state) {
-    if (state < 0 || state >= static_cast<std::int32_t>(kNames.size())) {
-        return std::to_string(state);
-    }
-    return std::string(kNames[static_cast<std::size_t>(state)]);
+    return dalt_mirel::systemStateText(static_cast<dalt_mirel::SystemState>(state));
 }
 
-std::optional<dvcprx::dalt_mirel::SystemState> systemStateFromName(std::string_view name) {
-    for (std::size_t index = 0; index < kNames.size(); ++index) {
-        if (kNames[index] == name) {
-            return static_cast<dvcprx::dalt_mirel::SystemState>(index);
+std::optional<dalt_mirel::SystemState> systemStateFromName(std::string_view name) {
+    for (std::int32_t value = firstState; value <= lastState; ++value) {
+        const auto state = static_cast<dalt_mirel::SystemState>(value);
+        if (dalt_mirel::systemStateConverter.convert(state) == name) {
+            return state;
         }
     }
     return std::nullopt;

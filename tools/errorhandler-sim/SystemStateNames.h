@@ -1,4 +1,5 @@
-// The names of the system states as scenarios write them and transcripts print them.
+// The names of the system states as scenarios write them and transcripts print them: the
+// support library's names, read both ways.
 //
 // Scenarios may name a state or give its number; transcripts print the name of a named state
 // and the decimal number of any other value, so that an unnamed value is still shown.
