@@ -12,11 +12,6 @@
 
 namespace tarn::stress {
 
-using dvcprx::dalt_mirel::SystemStateReboot;
-using dvcprx::dalt_mirel::SystemStateService;
-using dvcprx::dalt_mirel::SystemStateShutdown;
-using dvcprx::dalt_mirel::SystemStateSleep;
-
 // Replays the chart's effects (client notifications, controller requests, the soft switch's
 // removals) as the chart can make them, phase by phase, and collects every departure.
 class ChartReplay {
@@ -59,7 +54,8 @@ private:
     enum class Expect { PrepareForOff, NotifySleep, EngineReboot, LastRequest, LastNotification };
 
     static bool rebootOrShutdown(int state) {
-        return state == SystemStateReboot || state == SystemStateShutdown;
+        return state == dvcprx::dalt_mirel::SystemStateReboot ||
+               state == dvcprx::dalt_mirel::SystemStateShutdown;
     }
 
     void fault(const std::string& what) {
@@ -96,7 +92,7 @@ private:
     void noError(const Effect& e) {
         if (e.kind == Effect::Kind::SoftswitchUnconsumed) {
             ++mUnconsumed;
-        } else if (is(e, Effect::Kind::RequestSystemState, SystemStateService)) {
+        } else if (is(e, Effect::Kind::RequestSystemState, dvcprx::dalt_mirel::SystemStateService)) {
             mExpected = {Expect::PrepareForOff};
             mPhase = Phase::Preparing;
             ++mPreparations;
@@ -140,7 +136,7 @@ private:
             }
             break;
         case Expect::NotifySleep:
-            if (!is(e, Effect::Kind::NotifySystemState, SystemStateSleep)) {
+            if (!is(e, Effect::Kind::NotifySystemState, dvcprx::dalt_mirel::SystemStateSleep)) {
                 fault("notifySystemState(Sleep) expected on entering the error state");
             }
             break;
@@ -163,10 +159,10 @@ private:
     }
 
     bool requestedOrSleep(int state) const {
-        return state == SystemStateSleep || mTraffic.requestedStates.count(state) > 0;
+        return state == dvcprx::dalt_mirel::SystemStateSleep || mTraffic.requestedStates.count(state) > 0;
     }
     bool notifiedOrSleep(int state) const {
-        return state == SystemStateSleep || mTraffic.notifiedStates.count(state) > 0;
+        return state == dvcprx::dalt_mirel::SystemStateSleep || mTraffic.notifiedStates.count(state) > 0;
     }
 
     void passRequest(int state) {
