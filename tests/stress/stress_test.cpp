@@ -10,6 +10,7 @@
 
 #include <fen_rask_host.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include <tarn/hostkit/Lifecycle.h>
 #include <tarn/iface/welt/WeltHost.h>
 
 #include <gmock/gmock.h>
@@ -53,10 +54,8 @@ protected:
 
     void TearDown() override {
         if (mModule.loaded()) {
-            mModule.module().stopModule();
-            mModule.module().disconnectModule();
+            tarn::hostkit::bringDown(mModule.module());
         }
-        settle();
         // Nothing may keep a reference into the library (not even a weak one) once it is gone.
         mClient->answerThrough({});
         welt::reset();

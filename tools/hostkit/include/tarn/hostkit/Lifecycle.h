@@ -5,8 +5,6 @@
 #include <tarn/iface/vusk/IModule.h>
 #include <tarn/iface/vusk/ModuleHost.h>
 
-#include <array>
-
 namespace tarn::hostkit {
 
 struct Step {
@@ -22,10 +20,6 @@ inline constexpr Step kConnectModule{"connectModule", &iface::vusk::IModule::con
 inline constexpr Step kStopModule{"stopModule", &iface::vusk::IModule::stopModule, iface::vusk::Confirmation::StopModule};
 inline constexpr Step kDisconnectModule{"disconnectModule", &iface::vusk::IModule::disconnectModule, iface::vusk::Confirmation::DisconnectModule};
 // clang-format on
-
-// The steps in the host's order.
-inline constexpr std::array<Step, 5> kLifecycle{kInitModule, kRegisterModule, kConnectModule, kStopModule,
-                                                kDisconnectModule};
 
 // Calls the step's operation; it returns at once, its task runs on the module's active object.
 void take(iface::vusk::IModule& module, const Step& step);
