@@ -144,7 +144,8 @@ std::vector<std::string> dynamicSymbols(const std::string& path) {
         if (section.sh_type != SHT_DYNSYM) {
             continue;
         }
-        const auto& strings = at<ElfW(Shdr)>(image, header.e_shoff + section.sh_link * header.e_shentsize);
+        const std::size_t stringsIndex = section.sh_link;
+        const auto& strings = at<ElfW(Shdr)>(image, header.e_shoff + stringsIndex * header.e_shentsize);
         for (std::size_t offset = 0; offset < section.sh_size; offset += sizeof(ElfW(Sym))) {
             const auto& symbol = at<ElfW(Sym)>(image, section.sh_offset + offset);
             const unsigned binding = symbol.st_info >> 4; // ELF32_ST_BIND and ELF64_ST_BIND alike
