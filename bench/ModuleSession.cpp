@@ -3,12 +3,11 @@
 #include <IErrorHandlerClient.h>
 
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include <tarn/hostkit/ActiveObjectWatch.h>
+#include <tarn/hostkit/ModuleLibrary.h>
 #include <tarn/iface/ao/ActiveObjectHost.h>
 #include <tarn/iface/vusk/ModuleHost.h>
 #include <tarn/iface/welt/WeltHost.h>
-
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <vector>
@@ -20,21 +19,11 @@ namespace welt = iface::welt;
 
 namespace {
 
-constexpr char kLibraryFile[] = "Dalt_Mirel2.errorhandler.so";
 constexpr char kModuleName[] = "DALT_ErrorHandler Module";
 
 Progress gRequests;
 Progress gNotifications;
 Progress gConfirmations;
-
-std::string besideProgram(const std::string& file) {
-    std::vector<char> buffer(4096);
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    const std::string program =
-        length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : "";
-    const std::size_t slash = program.rfind('/');
-    return slash == std::string::npos ? file : program.substr(0, slash + 1) + file;
-}
 
 welt::Error countedError() {
     welt::Error error;
@@ -57,27 +46,6 @@ bool step(iface::vusk::IModule& module, void (iface::vusk::IModule::*operation)(
 }
 
 } // namespace
-
-// Stands in front of the runtime's factory while the module loads: the runtime creates the
-// module's active object as always, and the session keeps a reference to it (to hold it at a
-// gate, Gate.h).
-class ModuleSession::Factory : public iface::ao::IObjectFactory {
-public:
-    Factory(std::shared_ptr<iface::ao::IObjectFactory> runtime, ModuleSession& session)
-        : mRuntime(std::move(runtime)), mSession(session) {}
-
-    std::string runtimeName() const override { return mRuntime->runtimeName(); }
-
-    std::shared_ptr<iface::ao::IActiveObject> createActiveObject(const std::string& name) override {
-        auto activeObject = mRuntime->createActiveObject(name);
-        mSession.mActiveObject = activeObject;
-        return activeObject;
-    }
-
-private:
-    std::shared_ptr<iface::ao::IObjectFactory> mRuntime;
-    ModuleSession& mSession;
-};
 
 class ModuleSession::Client : public IErrorHandlerClient {
 public:
@@ -111,23 +79,17 @@ bool ModuleSession::load(std::string& error) {
         }
     });
 
-    // The module creates its active object while it loads.
-    iface::ao::setObjectFactory(
-        std::make_shared<Factory>(iface::ao::IObjectFactory::GetObjectFactory(), *this));
-    const std::string path = besideProgram(kLibraryFile);
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    iface::ao::setObjectFactory(nullptr);
-    if (library == nullptr) {
-        error = "cannot load " + path + ": " + dlerror();
+    // The module creates its active object while it loads; the session keeps a reference to it
+    // (to hold it at a gate, Gate.h). The library stays loaded until the process ends.
+    {
+        const hostkit::ActiveObjectWatch watch(hostkit::ActiveObjectWatch::Keeping::UntilReleased);
+        mLibrary = hostkit::ModuleLibrary::load(hostkit::ModuleLibrary::besideProgram(), error);
+        mActiveObject = watch.lastCreated().lock();
+    }
+    if (!mLibrary) {
         return false;
     }
-    using Entry = iface::vusk::IModule* (*)(const std::string&);
-    void* entry = dlsym(library, "GetVuskModule");
-    if (entry == nullptr) {
-        error = path + " has no export GetVuskModule";
-        return false;
-    }
-    mModule = reinterpret_cast<Entry>(reinterpret_cast<std::uintptr_t>(entry))(kModuleName);
+    mModule = mLibrary->getModule(kModuleName);
     if (mModule == nullptr) {
         error = std::string("GetVuskModule knows no module \"") + kModuleName + "\"";
         return false;

@@ -13,6 +13,7 @@
 
 #include <IErrorHandler.h>
 
+#include <tarn/hostkit/ModuleLibrary.h>
 #include <tarn/iface/ao/IActiveObject.h>
 #include <tarn/iface/vusk/IModule.h>
 
@@ -45,11 +46,11 @@ public:
 
 private:
     class Client;
-    class Factory;
 
     ModuleSession() = default;
     bool load(std::string& error);
 
+    std::unique_ptr<hostkit::ModuleLibrary> mLibrary;
     iface::vusk::IModule* mModule = nullptr;
     std::shared_ptr<iface::ao::IActiveObject> mActiveObject;
     std::shared_ptr<dvcprx::dalt_mirel::IErrorHandler> mServer;

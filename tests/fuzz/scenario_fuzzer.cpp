@@ -4,7 +4,7 @@
 // errorhandler-sim does with one scenario.
 //
 // The commands are carried out by the simulator's own ModuleCommands; only the library's loading
-// differs from the simulator's ModuleSession. The simulator keeps a library mapped after its
+// differs from the simulator's SimulatedHost. The simulator keeps a library mapped after its
 // unload under the leak checker, which would hand every input after the first the module of the
 // one before; and libFuzzer reads and clears the coverage counters of every library it has seen,
 // between the inputs, so a library must not stay unmapped. Here the library is therefore unloaded after each
@@ -19,18 +19,16 @@
 // other), and with it its active object. So that such runs do not leave a thread behind each,
 // every active object the module asks for shares the one thread of a single runtime object; the
 // module runs on the real runtime all the same, and only one module is loaded at a time.
-#include "ActiveObjectGate.h"
 #include "Interpreter.h"
 #include "ModuleCommands.h"
-#include "ModuleLibrary.h"
 #include "Recorder.h"
 #include "StandInObservers.h"
 
 #include <fen_rask_host.h>
-#include <tarn/iface/ao/ActiveObjectHost.h>
+#include <tarn/hostkit/ActiveObjectWatch.h>
+#include <tarn/hostkit/ModuleLibrary.h>
 #include <tarn/iface/vusk/IModule.h>
 
-#include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
 #include <sys/mman.h>
@@ -51,40 +49,10 @@
 
 namespace {
 
-namespace ao = tarn::iface::ao;
-
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "scenario fuzzer: %s\n", what.c_str());
     std::abort();
 }
-
-class SharedThreadObject : public ao::IActiveObject {
-public:
-    SharedThreadObject(std::shared_ptr<ao::IActiveObject> thread, std::string name)
-        : mThread(std::move(thread)), mName(std::move(name)) {}
-
-    const std::string& name() const override { return mName; }
-    void post(const std::function<void()>& task) override { mThread->post(task); }
-    bool isActiveObjectThread() const override { return mThread->isActiveObjectThread(); }
-
-private:
-    std::shared_ptr<ao::IActiveObject> mThread;
-    std::string mName;
-};
-
-class SharedThreadFactory : public ao::IObjectFactory {
-public:
-    explicit SharedThreadFactory(const std::shared_ptr<ao::IObjectFactory>& runtime)
-        : mThread(runtime->createActiveObject("fuzz shared thread")) {}
-
-    std::string runtimeName() const override { return "tarn.ao, one shared thread"; }
-    std::shared_ptr<ao::IActiveObject> createActiveObject(const std::string& name) override {
-        return std::make_shared<SharedThreadObject>(mThread, name);
-    }
-
-private:
-    std::shared_ptr<ao::IActiveObject> mThread;
-};
 
 // Where the library's coverage counters lie, relative to its load address: the section that the
 // compiler's coverage instrumentation fills, found in the file's section headers.
@@ -134,31 +102,24 @@ std::uintptr_t loadAddress(const char* fileName) {
     return search.address;
 }
 
-// The module library with the gate that saw it load (the gate must see the active object that
-// the module creates while it loads).
-struct LoadedModule {
-    tarn::sim::ActiveObjectGate gate;
-    void* handle = nullptr;
-    tarn::iface::vusk::IModule* module = nullptr;
-};
-
+// The module library, loaded afresh for each input, with the watch that sees the active object
+// it creates while it loads.
 class ModuleLoader {
 public:
-    explicit ModuleLoader(std::shared_ptr<ao::IObjectFactory> factory)
-        : mFactory(std::move(factory)), mPath(tarn::sim::ModuleLibrary::besideProgram()),
-          mCounters(counterSection(mPath)) {
+    ModuleLoader() : mPath(tarn::hostkit::ModuleLibrary::besideProgram()), mCounters(counterSection(mPath)) {
         load();
         mAddress = loadAddress("Dalt_Mirel2.errorhandler");
     }
 
-    LoadedModule& current() { return *mLoaded; }
+    tarn::hostkit::ActiveObjectWatch& activeObjects() { return mActiveObjects; }
+    tarn::iface::vusk::IModule* module() const { return mModule; }
 
     // Unloads the library and loads it afresh for the next input, keeping the counters of this one.
     void reload() {
         const std::vector<std::uint8_t> saved(counters(), counters() + mCounters.size);
-        mLoaded->gate.release();
-        dlclose(mLoaded->handle);
-        mLoaded.reset();
+        mActiveObjects.release();
+        mModule = nullptr;
+        mLibrary.reset();
         load();
         const std::uintptr_t address = loadAddress("Dalt_Mirel2.errorhandler");
         if (address != mAddress) {
@@ -170,16 +131,13 @@ public:
 
 private:
     void load() {
-        ao::setObjectFactory(mFactory);
-        mLoaded = std::make_unique<LoadedModule>();
-        mLoaded->handle = dlopen(mPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (mLoaded->handle == nullptr) {
-            fail("cannot load " + mPath + ": " + dlerror());
+        std::string error;
+        mLibrary = tarn::hostkit::ModuleLibrary::load(mPath, error);
+        if (!mLibrary) {
+            fail(error);
         }
-        const auto entry = reinterpret_cast<tarn::sim::ModuleLibrary::GetVuskModule>(
-            reinterpret_cast<std::uintptr_t>(dlsym(mLoaded->handle, "GetVuskModule")));
-        mLoaded->module = entry ? entry("DALT_ErrorHandler Module") : nullptr;
-        if (mLoaded->module == nullptr) {
+        mModule = mLibrary->getModule("DALT_ErrorHandler Module");
+        if (mModule == nullptr) {
             fail("no module DALT_ErrorHandler Module in " + mPath);
         }
     }
@@ -200,11 +158,14 @@ private:
         }
     }
 
-    std::shared_ptr<ao::IObjectFactory> mFactory;
+    // Every active object the module asks for runs on one thread of the watch's (see above).
+    tarn::hostkit::ActiveObjectWatch mActiveObjects{tarn::hostkit::ActiveObjectWatch::Keeping::UntilReleased,
+                                                    tarn::hostkit::ActiveObjectWatch::Threads::OneShared};
     std::string mPath;
     CounterSection mCounters;
     std::uintptr_t mAddress = 0;
-    std::unique_ptr<LoadedModule> mLoaded;
+    std::unique_ptr<tarn::hostkit::ModuleLibrary> mLibrary;
+    tarn::iface::vusk::IModule* mModule = nullptr;
 };
 
 // Never destroyed: at exit the stand-ins' own statics may be gone before it.
@@ -217,7 +178,7 @@ extern "C" const char* __lsan_default_options() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gLoader = new ModuleLoader(std::make_shared<SharedThreadFactory>(ao::IObjectFactory::GetObjectFactory()));
+    gLoader = new ModuleLoader;
     return 0;
 }
 
@@ -227,9 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Recorder recorder(nullptr);
         const StandInObservers observers(recorder, false, [] { fail("assertion report"); });
-        LoadedModule& loaded = gLoader->current();
-        ModuleCommands session(loaded.gate, recorder);
-        session.attach(loaded.module);
+        ModuleCommands session(gLoader->activeObjects(), recorder);
+        session.attach(gLoader->module());
         std::ostream nowhere(nullptr);
         Interpreter interpreter(session, recorder, "fuzz input", nowhere);
         interpreter.run(std::string_view(reinterpret_cast<const char*>(data), size));

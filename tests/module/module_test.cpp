@@ -1,12 +1,13 @@
 // The module library as its host sees it: loaded by file name, found through GetVuskModule and
 // driven through its lifecycle, with every call that reaches the outside components recorded in
 // the order in which they arrive.
-#include "module_library.h"
-#include "recording_factory.h"
-
 #include <IErrorHandlerClient.h>
 #include <fen_rask_host.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include <tarn/hostkit/ActiveObjectWatch.h>
+#include <tarn/hostkit/KeepUntilExit.h>
+#include <tarn/hostkit/Lifecycle.h>
+#include <tarn/hostkit/ModuleLibrary.h>
 #include <tarn/iface/ao/ActiveObjectHost.h>
 #include <tarn/iface/vusk/ModuleHost.h>
 #include <tarn/iface/welt/WeltHost.h>
@@ -27,9 +28,10 @@ using namespace tarn::dvcprx::dalt_mirel;
 namespace ao = tarn::iface::ao;
 namespace vusk = tarn::iface::vusk;
 namespace welt = tarn::iface::welt;
-using tarn::test::ModuleLibrary;
-using tarn::test::RecordingActiveObject;
-using tarn::test::RecordingObjectFactory;
+using tarn::hostkit::ActiveObjectWatch;
+using tarn::hostkit::ModuleLibrary;
+using tarn::hostkit::Step;
+using tarn::hostkit::WatchedObject;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -44,7 +46,7 @@ public:
         bool onModuleThread = false;
     };
 
-    void watch(std::weak_ptr<RecordingActiveObject> moduleObject) {
+    void watch(std::weak_ptr<WatchedObject> moduleObject) {
         const std::lock_guard<std::mutex> lock(mMutex);
         mModuleObject = std::move(moduleObject);
     }
@@ -81,7 +83,7 @@ public:
 
 private:
     mutable std::mutex mMutex;
-    std::weak_ptr<RecordingActiveObject> mModuleObject;
+    std::weak_ptr<WatchedObject> mModuleObject;
     std::vector<Entry> mEntries;
     std::vector<Entry> mTaken;
 };
@@ -157,8 +159,7 @@ protected:
             records->add(record);
             journal->add((record.fatal ? "fatal " : "trace ") + record.message);
         });
-        mFactory = std::make_shared<RecordingObjectFactory>(ao::IObjectFactory::GetObjectFactory());
-        ao::setObjectFactory(mFactory);
+        mWatch = std::make_unique<ActiveObjectWatch>();
         vusk::setConfirmationListener([journal = mJournal](vusk::Module&, vusk::Confirmation confirmation) {
             journal->add(std::string("confirm ") + vusk::confirmationName(confirmation));
         });
@@ -166,26 +167,26 @@ protected:
         setConnectorCallObserver(
             [journal = mJournal](const ConnectorCall& call) { journal->add(describe(call)); });
 
-        mLibrary.load();
-        mJournal->watch(mFactory->lastCreated());
-        mModuleObject = mFactory->lastCreated();
+        mLibrary = ModuleLibrary::loadBesideProgram();
+        mJournal->watch(mWatch->lastCreated());
+        mModuleObject = mWatch->lastCreated();
         awaitModuleThread();
     }
 
     void TearDown() override {
         settle();
         releaseHeldAdapters();
-        mLibrary.unload();
+        mLibrary.reset();
         setConnectorCallObserver({});
         welt::setCallObserver({});
         vusk::setConfirmationListener({});
-        ao::setObjectFactory(nullptr);
+        mWatch.reset();
         fen::rask::setSink({});
         EXPECT_THAT(mJournal->offModuleThread(), IsEmpty());
     }
 
     vusk::IModule& module() {
-        vusk::IModule* module = mLibrary.getVuskModule()(moduleName);
+        vusk::IModule* module = mLibrary->getModule(moduleName);
         EXPECT_NE(module, nullptr);
         return *module;
     }
@@ -207,7 +208,7 @@ protected:
     // library anyway once it has a state machine; it is kept instead of released.
     static void releaseHeldAdapters() {
         if (std::shared_ptr<IErrorHandler> server = heldErrorHandler()) {
-            tarn::test::keepUntilExit(std::move(server));
+            tarn::hostkit::keepUntilExit(std::move(server));
         }
         resetConnector();
         welt::reset();
@@ -240,28 +241,32 @@ protected:
 
     const std::shared_ptr<Journal> mJournal = std::make_shared<Journal>();
     const std::shared_ptr<Records> mRecords = std::make_shared<Records>();
-    std::shared_ptr<RecordingObjectFactory> mFactory;
+    std::unique_ptr<ActiveObjectWatch> mWatch;
     // Held weakly, so that the test does not count among its holders.
-    std::weak_ptr<RecordingActiveObject> mModuleObject;
-    ModuleLibrary mLibrary;
+    std::weak_ptr<WatchedObject> mModuleObject;
+    std::unique_ptr<ModuleLibrary> mLibrary;
 };
 
-// The module's lifecycle steps, in the host's order.
-struct Step {
-    const char* name;
-    void (vusk::IModule::*operation)();
-    const char* confirmation;
-};
+} // namespace
+
+namespace tarn::hostkit {
 
 void PrintTo(const Step& step, std::ostream* out) {
     *out << step.name;
 }
 
-const Step initStep{"initModule", &vusk::IModule::initModule, "confirmInitModule"};
-const Step registerStep{"registerModule", &vusk::IModule::registerModule, "confirmRegisterModule"};
-const Step connectStep{"connectModule", &vusk::IModule::connectModule, "confirmConnectModule"};
-const Step stopStep{"stopModule", &vusk::IModule::stopModule, "confirmStopModule"};
-const Step disconnectStep{"disconnectModule", &vusk::IModule::disconnectModule, "confirmDisconnectModule"};
+} // namespace tarn::hostkit
+
+namespace {
+
+using tarn::hostkit::kConnectModule;
+using tarn::hostkit::kDisconnectModule;
+using tarn::hostkit::kRegisterModule;
+using tarn::hostkit::kStopModule;
+
+std::string confirmed(const Step& step) {
+    return std::string("confirm ") + vusk::confirmationName(step.confirmation);
+}
 
 std::vector<std::string> only(const std::vector<std::string>& texts, const std::string& prefix) {
     std::vector<std::string> kept;
@@ -274,27 +279,27 @@ std::vector<std::string> only(const std::vector<std::string>& texts, const std::
 }
 
 TEST_F(ModuleHostTest, LibraryExportsGetVuskModuleAndNothingElse) {
-    EXPECT_THAT(mLibrary.exportedNames(), ElementsAre("GetVuskModule"));
-    EXPECT_NE(mLibrary.getVuskModule(), nullptr);
+    EXPECT_THAT(mLibrary->exportedNames(), ElementsAre("GetVuskModule"));
+    EXPECT_NE(mLibrary->entry(), nullptr);
 }
 
 TEST_F(ModuleHostTest, LoadingRegistersTheModuleAndCreatesItsActiveObject) {
-    vusk::IModule* found = mLibrary.getVuskModule()(moduleName);
+    vusk::IModule* found = mLibrary->getModule(moduleName);
 
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found, vusk::Module::GetModule(moduleName));
     const auto* base = dynamic_cast<vusk::Module*>(found);
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->name(), moduleName);
-    EXPECT_THAT(mFactory->createdNames(), ElementsAre("DALT ErrorHandler"));
+    EXPECT_THAT(mWatch->createdNames(), ElementsAre("DALT ErrorHandler"));
     EXPECT_THAT(mJournal->take(), IsEmpty());
 }
 
 TEST_F(ModuleHostTest, GetVuskModuleHandsOnWhatTheRegistryHasForOtherNames) {
     for (const std::string name : {"", "DALT_ErrorHandler", "dalt_errorhandler module", "DALT ErrorHandler",
                                    "DALT_ErrorHandler Module "}) {
-        EXPECT_EQ(mLibrary.getVuskModule()(name), vusk::Module::GetModule(name)) << '"' << name << '"';
-        EXPECT_EQ(mLibrary.getVuskModule()(name), nullptr) << '"' << name << '"';
+        EXPECT_EQ(mLibrary->getModule(name), vusk::Module::GetModule(name)) << '"' << name << '"';
+        EXPECT_EQ(mLibrary->getModule(name), nullptr) << '"' << name << '"';
     }
 }
 
@@ -351,7 +356,7 @@ TEST_F(ModuleHostTest, WholeLifecycleReachesTheOutsideInOrder) {
     releaseHeldAdapters();
     const long holdersBefore = moduleObjectHolders();
     const long postsBefore = postsToModuleObject();
-    mLibrary.unload();
+    mLibrary.reset();
     settle();
     EXPECT_EQ(vusk::Module::GetModule(moduleName), nullptr);
     EXPECT_EQ(moduleObjectHolders(), holdersBefore - 2);
@@ -364,7 +369,7 @@ TEST_F(ModuleHostTest, EachStepReturnsAtOnceAndIsConfirmedOnTheActiveObjectAfter
     module().initModule();
     settle();
     mJournal->take();
-    for (const Step& step : {registerStep, connectStep, stopStep, disconnectStep}) {
+    for (const Step& step : {kRegisterModule, kConnectModule, kStopModule, kDisconnectModule}) {
         std::promise<void> release = blockModuleObject();
         (module().*step.operation)();
         EXPECT_THAT(mJournal->take(), IsEmpty()) << step.name;
@@ -373,9 +378,9 @@ TEST_F(ModuleHostTest, EachStepReturnsAtOnceAndIsConfirmedOnTheActiveObjectAfter
         settle();
         const std::vector<std::string> texts = mJournal->take();
         EXPECT_THAT(only(texts, "trace"), ElementsAre(std::string("trace ") + step.name));
-        EXPECT_THAT(only(texts, "confirm"), ElementsAre(std::string("confirm ") + step.confirmation));
+        EXPECT_THAT(only(texts, "confirm"), ElementsAre(confirmed(step)));
         EXPECT_EQ(texts.front(), std::string("trace ") + step.name);
-        EXPECT_EQ(texts.back(), std::string("confirm ") + step.confirmation);
+        EXPECT_EQ(texts.back(), confirmed(step));
         for (const fen::rask::Record& record : mRecords->taken()) {
             EXPECT_FALSE(record.fatal) << record.message;
             EXPECT_EQ(record.level, 1);
@@ -433,7 +438,7 @@ TEST_P(StepBeforeInitTest, IsReportedAndNeitherRunNorConfirmed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleSteps, StepBeforeInitTest,
-                         ::testing::Values(registerStep, connectStep, stopStep, disconnectStep),
+                         ::testing::Values(kRegisterModule, kConnectModule, kStopModule, kDisconnectModule),
                          [](const ::testing::TestParamInfo<Step>& step) {
                              return std::string(step.param.name);
                          });

@@ -7,9 +7,8 @@
 // handler it leaves alive can still be named; loading the same file again would then find the
 // previous test's module. Each test therefore loads its own copy of the library.
 #include "Interpreter.h"
-#include "ModuleLibrary.h"
-#include "ModuleSession.h"
 #include "Recorder.h"
+#include "SimulatedHost.h"
 #include "StandInObservers.h"
 
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
@@ -79,7 +78,7 @@ class LibraryCopy {
 public:
     LibraryCopy() {
         static int copies = 0;
-        const std::filesystem::path original = ModuleLibrary::besideProgram();
+        const std::filesystem::path original = tarn::hostkit::ModuleLibrary::besideProgram();
         mPath = original.parent_path() /
                 ("robustness-" + std::to_string(++copies) + "-" + original.filename().string());
         std::filesystem::copy_file(original, mPath, std::filesystem::copy_options::overwrite_existing);
@@ -101,7 +100,7 @@ class Robustness : public ::testing::Test {
 protected:
     Robustness() {
         std::string error;
-        mSession = ModuleSession::open(mLibrary.path(), "DALT_ErrorHandler Module", mRecorder, error);
+        mSession = SimulatedHost::open(mLibrary.path(), "DALT_ErrorHandler Module", mRecorder, error);
         if (!mSession) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
@@ -141,7 +140,7 @@ protected:
                                     std::fprintf(stderr, "assertion report: the run cannot go on\n");
                                     std::abort();
                                 }};
-    std::unique_ptr<ModuleSession> mSession;
+    std::unique_ptr<SimulatedHost> mSession;
     int mLineNumber = 0;
 };
 

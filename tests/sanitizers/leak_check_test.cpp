@@ -5,13 +5,12 @@
 // Two checkers look at it. Under valgrind (ctest entry leak_check_valgrind, valgrind.supp) the
 // library is unloaded for real and the whole heap is checked at exit. LeakSanitizer cannot name
 // the code of a library that is gone, so built with it the test checks the heap before the
-// unload, after the host's last step, and leaves the library loaded: everything that the module
-// no longer refers to must have been freed by then.
-#include "module_library.h"
-
+// unload, after the host's last step, and the library stays mapped after its unload: everything
+// that the module no longer refers to must have been freed by then.
 #include <IErrorHandlerClient.h>
 #include <fen_rask_host.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include <tarn/hostkit/ModuleLibrary.h>
 #include <tarn/iface/ao/ActiveObjectHost.h>
 #include <tarn/iface/welt/WeltHost.h>
 
@@ -60,9 +59,9 @@ TEST(LeakCheck, AWholeRunLeavesOnlyTheHandlerAndItsMachine) {
     fen::rask::setSink([](const fen::rask::Record&) {});
     const auto client = std::make_shared<CountingClient>();
     {
-        const auto library = std::make_shared<tarn::test::ModuleLibrary>();
-        library->load();
-        tarn::iface::vusk::IModule* const module = library->getVuskModule()("DALT_ErrorHandler Module");
+        auto library = tarn::hostkit::ModuleLibrary::loadBesideProgram(
+            tarn::hostkit::Unloading::KeepsMappedForLeakChecker);
+        tarn::iface::vusk::IModule* const module = library->getModule("DALT_ErrorHandler Module");
         ASSERT_NE(module, nullptr);
         module->initModule();
         module->registerModule();
@@ -104,10 +103,8 @@ TEST(LeakCheck, AWholeRunLeavesOnlyTheHandlerAndItsMachine) {
         ao::waitUntilIdle();
 #if defined(TARN_LEAK_CHECKED)
         EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "leaked during the run, listed above";
-        tarn::test::keepUntilExit(library);
-#else
-        library->unload();
 #endif
+        library.reset();
     }
     fen::rask::setSink({});
     EXPECT_GT(client->calls, 10);

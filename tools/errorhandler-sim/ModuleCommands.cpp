@@ -1,6 +1,7 @@
 #include "ModuleCommands.h"
 
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include <tarn/iface/ao/ActiveObjectHost.h>
 #include <tarn/iface/welt/WeltHost.h>
 
 #include <fen_rask_host.h>
@@ -38,7 +39,7 @@ bool needsControllerClient(CommandKind kind) {
 
 } // namespace
 
-ModuleCommands::ModuleCommands(ActiveObjectGate& gate, Recorder& recorder)
+ModuleCommands::ModuleCommands(hostkit::ActiveObjectWatch& gate, Recorder& recorder)
     : mGate(gate), mClient(std::make_shared<SimulatedClient>(recorder)) {}
 
 ModuleCommands::~ModuleCommands() {

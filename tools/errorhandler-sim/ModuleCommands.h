@@ -7,11 +7,11 @@
 // forgets the module, and the owner then unloads the library in its own way.
 #pragma once
 
-#include "ActiveObjectGate.h"
 #include "Recorder.h"
 #include "SimulatedClient.h"
 #include "Simulation.h"
 
+#include <tarn/hostkit/ActiveObjectWatch.h>
 #include <tarn/iface/vusk/IModule.h>
 
 #include <memory>
@@ -21,8 +21,8 @@ namespace tarn::sim {
 
 class ModuleCommands : public ISimulation {
 public:
-    // The gate must be the one that saw the module's library load.
-    ModuleCommands(ActiveObjectGate& gate, Recorder& recorder);
+    // The watch must be the one that saw the module's library load.
+    ModuleCommands(hostkit::ActiveObjectWatch& gate, Recorder& recorder);
     ~ModuleCommands() override; // releases the module if no command did
     ModuleCommands(const ModuleCommands&) = delete;
     ModuleCommands& operator=(const ModuleCommands&) = delete;
@@ -40,7 +40,7 @@ public:
 private:
     void issue(const Command& command);
 
-    ActiveObjectGate& mGate;
+    hostkit::ActiveObjectWatch& mGate;
     iface::vusk::IModule* mModule = nullptr;
     std::shared_ptr<SimulatedClient> mClient;
 };

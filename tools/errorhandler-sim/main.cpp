@@ -5,7 +5,7 @@
 #include "ExpectationCheck.h"
 #include "Interpreter.h"
 #include "MermaidWriter.h"
-#include "ModuleSession.h"
+#include "SimulatedHost.h"
 #include "StandInObservers.h"
 
 #include <fen_rask_host.h>
@@ -90,9 +90,9 @@ int run(const Options& options) {
     const StandInObservers observers(recorder, options.traceLocation,
                                      [&options, &recorder] { std::_Exit(finish(options, recorder, 3)); });
     const std::string modulePath =
-        options.modulePath.empty() ? ModuleLibrary::besideProgram() : options.modulePath;
+        options.modulePath.empty() ? tarn::hostkit::ModuleLibrary::besideProgram() : options.modulePath;
     std::string error;
-    auto session = ModuleSession::open(modulePath, options.moduleName, recorder, error);
+    auto session = SimulatedHost::open(modulePath, options.moduleName, recorder, error);
     if (!session) {
         std::cerr << "errorhandler-sim: " << error << std::endl;
         return 2;

@@ -1,37 +1,38 @@
-#include "ModuleSession.h"
+#include "SimulatedHost.h"
 
 namespace tarn::sim {
 
-std::unique_ptr<ModuleSession> ModuleSession::open(const std::string& libraryPath,
+std::unique_ptr<SimulatedHost> SimulatedHost::open(const std::string& libraryPath,
                                                    const std::string& moduleName, Recorder& recorder,
                                                    std::string& error) {
-    auto session = std::make_unique<ModuleSession>(recorder);
-    session->mLibrary = ModuleLibrary::load(libraryPath, error);
-    if (!session->mLibrary) {
+    auto host = std::make_unique<SimulatedHost>(recorder);
+    host->mLibrary =
+        hostkit::ModuleLibrary::load(libraryPath, error, hostkit::Unloading::KeepsMappedForLeakChecker);
+    if (!host->mLibrary) {
         return nullptr;
     }
-    iface::vusk::IModule* const module = session->mLibrary->getModule(moduleName);
+    iface::vusk::IModule* const module = host->mLibrary->getModule(moduleName);
     if (module == nullptr) {
         error = "GetVuskModule found no module named \"" + moduleName + "\" in " + libraryPath;
         return nullptr;
     }
-    session->mCommands.attach(module);
-    return session;
+    host->mCommands.attach(module);
+    return host;
 }
 
-ModuleSession::ModuleSession(Recorder& recorder) : mCommands(mGate, recorder) {}
+SimulatedHost::SimulatedHost(Recorder& recorder) : mCommands(mActiveObjects, recorder) {}
 
-ModuleSession::~ModuleSession() {
+SimulatedHost::~SimulatedHost() {
     if (mLibrary) {
         unload();
     }
 }
 
-std::string ModuleSession::unavailable(const Command& command) const {
+std::string SimulatedHost::unavailable(const Command& command) const {
     return mCommands.unavailable(command);
 }
 
-void ModuleSession::execute(const Command& command) {
+void SimulatedHost::execute(const Command& command) {
     if (command.kind == CommandKind::Unload) {
         unload();
         return;
@@ -42,10 +43,10 @@ void ModuleSession::execute(const Command& command) {
 // The module's objects go before the library, since their destructors are its code. The active
 // objects are let go of last, so that a thread that stops when its last reference goes is not
 // joined from inside the library's unloading.
-void ModuleSession::unload() {
+void SimulatedHost::unload() {
     mCommands.release();
     mLibrary.reset();
-    mGate.release();
+    mActiveObjects.release();
 }
 
 } // namespace tarn::sim
