@@ -8,6 +8,7 @@
 #endif
 
 #include <cstdint>
+#include <fstream>
 #include <vector>
 
 namespace tarn::sim {
@@ -112,13 +113,19 @@ iface::vusk::IModule* ModuleLibrary::getModule(const std::string& name) const {
     return mEntry(name);
 }
 
+// In a build the module sits beside the program; in a release the program lives in desk/ and
+// the module in bin/ beside that folder.
 std::string ModuleLibrary::besideProgram() {
     const std::string program = programPath();
     const std::size_t slash = program.find_last_of("/\\");
     if (slash == std::string::npos) {
         return kFileName;
     }
-    return program.substr(0, slash + 1) + kFileName;
+    const std::string folder = program.substr(0, slash + 1);
+    const std::string separator(1, program[slash]); // LoadLibrary wants backslashes
+    const std::string beside = folder + kFileName;
+    const std::string released = folder + ".." + separator + "bin" + separator + kFileName;
+    return !std::ifstream(beside) && std::ifstream(released) ? released : beside;
 }
 
 } // namespace tarn::sim

@@ -29,7 +29,7 @@ public:
     // What the library's GetVuskModule returns for the name.
     iface::vusk::IModule* getModule(const std::string& name) const;
 
-    // The module library installed beside the running program.
+    // The module library installed beside the running program, or else in a release's bin/.
     static std::string besideProgram();
 
 private:
