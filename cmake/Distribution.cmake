@@ -93,7 +93,8 @@ nothing else needs to be installed.")
 C++17, libstdc++ with its C++11 string ABI (std::__cxx11::basic_string), and the runtime
 linked statically into every file (-static: libstdc++, libgcc, winpthread).")
     set(TARN_DIST_BUILD_HOST "    i686-w64-mingw32-g++-posix -std=c++17 -static -Iinclude/errorhandler -Iinclude/platform ^
-        examples/host/host.cpp desk/tarn.vusk.dll desk/tarn.welt.dll desk/Dalt_Mirel2.connector.dll ^
+        examples/host/host.cpp desk/tarn.vusk.dll desk/tarn.ao.dll desk/tarn.welt.dll ^
+        desk/Dalt_Mirel2.connector.dll desk/fen.rask.dll desk/tarn.lang.assertion.dll ^
         -o desk/host.exe
     cd desk
     host.exe ..\\bin\\Dalt_Mirel2.errorhandler.dll      (under Wine: wine host.exe ...)")
@@ -108,7 +109,8 @@ desk/ (RPATH $ORIGIN); LD_LIBRARY_PATH is not needed.")
 shared libstdc++.so.6 of GCC 12 with its C++11 string ABI (std::__cxx11::basic_string,
 _GLIBCXX_USE_CXX11_ABI=1), libgcc_s.so.1, glibc 2.36, POSIX threads.")
     set(TARN_DIST_BUILD_HOST "    g++ -std=c++17 -Iinclude/errorhandler -Iinclude/platform examples/host/host.cpp \\
-        desk/tarn.vusk.so desk/tarn.welt.so desk/Dalt_Mirel2.connector.so \\
+        -Wl,--no-as-needed desk/tarn.vusk.so desk/tarn.ao.so desk/tarn.welt.so \\
+        desk/Dalt_Mirel2.connector.so desk/fen.rask.so desk/tarn.lang.assertion.so \\
         -Wl,-rpath,'$ORIGIN' -o desk/host
     cd desk
     ./host ../bin/Dalt_Mirel2.errorhandler.so")
@@ -212,10 +214,11 @@ In the simulator, --trace 1,2 on the command line or the command \"trace 2,3\" i
 sets the levels.
 
 The host example
-examples/host/host.cpp is a host in about a hundred lines: it loads the module by its file
+examples/host/host.cpp is a host in one file: it loads the module by its file
 name, finds it through GetVuskModule, runs the lifecycle, plays a client that prints what it
-hears, feeds one error through the stand-in error service and unloads the module. Built
-against include/ and the stand-ins in desk/, from this folder:
+hears, feeds one error through the stand-in error service and unloads the module. It links
+every platform library, as a host's platform is all loaded when the host loads the module.
+Built against include/ and the stand-ins in desk/, from this folder:
 ${TARN_DIST_BUILD_HOST}
 ")
 
