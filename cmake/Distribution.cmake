@@ -1,38 +1,119 @@
-# Install rules for the distribution folder: the module library, the platform stand-ins, the
-# simulator, the demo scenario and a README.txt, side by side in one flat folder.
+# Install rules for the release folder:
 #
-#   cmake --install <build> --prefix <folder>
+#   bin/             the module library, alone
+#   include/         the headers a host builds against: errorhandler/ (the module's own
+#                    interfaces) and platform/ (the platform's declarations it was built against)
+#   desk/            the stand-ins of the platform, the simulator and the demo scenario
+#   examples/host/   a C++ host program
+#   README.txt, CHANGELOG.md, IMPORTS.txt
 #
-# The simulator loads the module from its own folder, and the stand-ins are found there too:
-# Windows searches the program's folder first, and on Linux the installed binaries carry the
-# RPATH $ORIGIN alone. Import libraries and static libraries stay out of the folder.
+#   cmake --install <build> --prefix <folder> [--strip]
+#
+# With --strip each binary is stripped and its debug information kept beside it in
+# <file>.debug, linked by a .gnu_debuglink section. The simulator finds the module in ../bin;
+# the module finds the stand-ins already loaded by the simulator, which takes them from its own
+# folder (Windows searches the program's folder first; on Linux the installed binaries carry the
+# RPATH $ORIGIN alone). Import libraries and static libraries stay out of the folder.
 
 if(NOT TARGET dalt_mirel2_errorhandler OR NOT TARGET errorhandler-sim)
     return()
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/HostHeaders.cmake)
+
 set(TARN_DIST_LIBRARIES tarn_vusk tarn_ao tarn_welt tarn_connector tarn_fen_rask tarn_assertion)
 
-install(TARGETS dalt_mirel2_errorhandler ${TARN_DIST_LIBRARIES} errorhandler-sim
-    RUNTIME DESTINATION .
-    LIBRARY DESTINATION .
+install(TARGETS dalt_mirel2_errorhandler
+    RUNTIME DESTINATION bin
+    LIBRARY DESTINATION bin
     ARCHIVE DESTINATION lib COMPONENT development EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/scenarios/demo.txt DESTINATION .)
+install(TARGETS ${TARN_DIST_LIBRARIES} errorhandler-sim
+    RUNTIME DESTINATION desk
+    LIBRARY DESTINATION desk
+    ARCHIVE DESTINATION lib COMPONENT development EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/scenarios/demo.txt DESTINATION desk)
+tarn_host_headers(TARN_DIST_HEADERS)
+install(DIRECTORY ${PROJECT_BINARY_DIR}/host-include/ DESTINATION include)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/host/host.cpp DESTINATION examples/host)
+install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
 
-# README.txt: what is inside, how to run the demo there. Windows gets \r\n line ends.
+# Debug files: split from the built file, linked from the stripped installed one.
+install(CODE "set(TARN_OBJCOPY \"${CMAKE_OBJCOPY}\")")
+install(CODE [[
+function(tarn_dist_debug_file built installed)
+    if(NOT CMAKE_INSTALL_DO_STRIP)
+        return()
+    endif()
+    get_filename_component(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${installed}" DIRECTORY)
+    get_filename_component(name "${installed}" NAME)
+    message(STATUS "Installing: ${folder}/${name}.debug")
+    execute_process(COMMAND "${TARN_OBJCOPY}" --only-keep-debug "${built}" "${folder}/${name}.debug"
+        COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${TARN_OBJCOPY}" "--add-gnu-debuglink=${name}.debug" "${name}"
+        WORKING_DIRECTORY "${folder}" COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+]])
+install(CODE "tarn_dist_debug_file(\"$<TARGET_FILE:dalt_mirel2_errorhandler>\" \"bin/$<TARGET_FILE_NAME:dalt_mirel2_errorhandler>\")")
+foreach(target ${TARN_DIST_LIBRARIES} errorhandler-sim)
+    install(CODE "tarn_dist_debug_file(\"$<TARGET_FILE:${target}>\" \"desk/$<TARGET_FILE_NAME:${target}>\")")
+endforeach()
+
+# IMPORTS.txt: the symbols the module imports, per library, read from the built library. The
+# target's TARN_IMPORT_LIST names the file for the test that holds README to it.
+find_program(TARN_CXXFILT c++filt NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(TARN_DIST_IMPORTS ${CMAKE_BINARY_DIR}/dist/IMPORTS.txt)
+set(platform_files "")
+foreach(target ${TARN_DIST_LIBRARIES})
+    list(APPEND platform_files "$<TARGET_FILE:${target}>")
+endforeach()
+list(JOIN platform_files "," platform_files)
+add_custom_command(OUTPUT ${TARN_DIST_IMPORTS}
+    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:dalt_mirel2_errorhandler> "-DPLATFORM=${platform_files}"
+        -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM} -DCXXFILT=${TARN_CXXFILT} -DOUTPUT=${TARN_DIST_IMPORTS}
+        -P ${CMAKE_CURRENT_LIST_DIR}/ImportList.cmake
+    DEPENDS dalt_mirel2_errorhandler ${TARN_DIST_LIBRARIES} ${CMAKE_CURRENT_LIST_DIR}/ImportList.cmake
+    COMMENT "Listing the module's imports")
+add_custom_target(errorhandler_imports ALL DEPENDS ${TARN_DIST_IMPORTS})
+set_target_properties(errorhandler_imports PROPERTIES TARN_IMPORT_LIST ${TARN_DIST_IMPORTS})
+install(FILES ${TARN_DIST_IMPORTS} DESTINATION .)
+
+# README.txt: what is inside, what a host must match, how to run the demo and build the host
+# example. Windows gets \r\n line ends.
 if(WIN32)
     set(TARN_DIST_PLATFORM "32-bit x86 Windows")
-    set(TARN_DIST_RUN "    errorhandler-sim.exe --trace 1,2 demo.txt
+    set(TARN_DIST_RUN "    cd desk
+    errorhandler-sim.exe --trace 1,2 demo.txt
 or, on Linux under Wine:
+    cd desk
     wine errorhandler-sim.exe --trace 1,2 demo.txt")
     set(TARN_DIST_NEEDS "Windows (32-bit or 64-bit) or Wine. The C++ runtime is linked into each file;
 nothing else needs to be installed.")
+    set(TARN_DIST_ABI "i686-w64-mingw32-g++-posix 12.2.0 (Debian 12's g++-mingw-w64-i686-posix
+12.2.0-14+deb12u1, mingw-w64 10.0.0), posix thread model (winpthreads), DWARF-2 exceptions,
+C++17, libstdc++ with its C++11 string ABI (std::__cxx11::basic_string), and the runtime
+linked statically into every file (-static: libstdc++, libgcc, winpthread).")
+    set(TARN_DIST_BUILD_HOST "    i686-w64-mingw32-g++-posix -std=c++17 -static -Iinclude/errorhandler -Iinclude/platform ^
+        examples/host/host.cpp desk/tarn.vusk.dll desk/tarn.ao.dll desk/tarn.welt.dll ^
+        desk/Dalt_Mirel2.connector.dll desk/fen.rask.dll desk/tarn.lang.assertion.dll ^
+        -o desk/host.exe
+    cd desk
+    host.exe ..\\bin\\Dalt_Mirel2.errorhandler.dll      (under Wine: wine host.exe ...)")
     set(TARN_DIST_NEWLINES CRLF)
 else()
     set(TARN_DIST_PLATFORM "Linux x86-64")
-    set(TARN_DIST_RUN "    ./errorhandler-sim --trace 1,2 demo.txt")
-    set(TARN_DIST_NEEDS "Linux x86-64 with glibc and libstdc++ as on Debian 12. The libraries are found in
-this folder (RPATH $ORIGIN); LD_LIBRARY_PATH is not needed.")
+    set(TARN_DIST_RUN "    cd desk
+    ./errorhandler-sim --trace 1,2 demo.txt")
+    set(TARN_DIST_NEEDS "Linux x86-64 with glibc and libstdc++ as on Debian 12. The stand-ins are found in
+desk/ (RPATH $ORIGIN); LD_LIBRARY_PATH is not needed.")
+    set(TARN_DIST_ABI "x86_64-linux-gnu g++ 12.2.0 (Debian 12's g++ 12.2.0-14+deb12u1), C++17, the
+shared libstdc++.so.6 of GCC 12 with its C++11 string ABI (std::__cxx11::basic_string,
+_GLIBCXX_USE_CXX11_ABI=1), libgcc_s.so.1, glibc 2.36, POSIX threads.")
+    set(TARN_DIST_BUILD_HOST "    g++ -std=c++17 -Iinclude/errorhandler -Iinclude/platform examples/host/host.cpp \\
+        -Wl,--no-as-needed desk/tarn.vusk.so desk/tarn.ao.so desk/tarn.welt.so \\
+        desk/Dalt_Mirel2.connector.so desk/fen.rask.so desk/tarn.lang.assertion.so \\
+        -Wl,-rpath,'$ORIGIN' -o desk/host
+    cd desk
+    ./host ../bin/Dalt_Mirel2.errorhandler.so")
     set(TARN_DIST_NEWLINES LF)
 endif()
 
@@ -52,41 +133,59 @@ endfunction()
 # The files, each as the build names it, the descriptions in one column.
 set(TARN_DIST_FILES "")
 foreach(entry
-        "dalt_mirel2_errorhandler|the error-handler module"
-        "errorhandler-sim|the simulator"
-        "tarn_vusk|stand-in: module host library"
-        "tarn_ao|stand-in: active-object runtime"
-        "tarn_welt|stand-in: error service client and error service"
-        "tarn_connector|stand-in: controller connector"
-        "tarn_fen_rask|stand-in: trace library"
-        "tarn_assertion|stand-in: assertion service"
-        "demo.txt|the demo scenario"
+        "bin/|dalt_mirel2_errorhandler"
+        "include/errorhandler/|the module's interfaces: IErrorHandler, IErrorHandlerClient, IControllerStateClient"
+        "include/platform/|the platform's declarations the module was built against"
+        "desk/|tarn_vusk" "desk/|tarn_ao" "desk/|tarn_welt" "desk/|tarn_connector" "desk/|tarn_fen_rask"
+        "desk/|tarn_assertion" "desk/|errorhandler-sim"
+        "desk/demo.txt|the demo scenario"
+        "examples/host/host.cpp|a C++ host program (below)"
+        "IMPORTS.txt|the symbols the module imports, per library"
+        "CHANGELOG.md|what changed in each version"
         "README.txt|this file")
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 file)
     list(GET entry 1 description)
-    if(TARGET ${file})
-        tarn_dist_file_name(file ${file})
+    if(TARGET ${description})
+        tarn_file_description(text ${description})
+        tarn_dist_file_name(name ${description})
+        string(APPEND file "${name}")
+        set(description "${text}")
     endif()
     string(LENGTH "${file}" width)
-    math(EXPR padding "32 - ${width}")
+    math(EXPR padding "38 - ${width}")
+    if(padding LESS 1)
+        set(padding 1)
+    endif()
     string(REPEAT " " ${padding} spaces)
     string(APPEND TARN_DIST_FILES "  ${file}${spaces}${description}\n")
 endforeach()
 
-set(TARN_DIST_README "Dalt_Mirel2 error handler - ${TARN_DIST_PLATFORM}
+set(TARN_DIST_README "Dalt_Mirel2 error handler ${PROJECT_VERSION} - ${TARN_DIST_PLATFORM}
 
 What is inside
 ${TARN_DIST_FILES}
 The module is the library a module host loads by its file name; its one export,
-GetVuskModule, hands out the module \"DALT_ErrorHandler Module\". The simulator loads it
-from this folder and plays the module host, the client, the controller and the error
-service, printing every call the module makes on them. The stand-ins are this project's
-own versions of the outside components the module calls; a real host brings its own
-libraries of the same names.
+GetVuskModule, hands out the module \"DALT_ErrorHandler Module\". bin/ holds the module alone:
+it is what a host takes. desk/ holds this project's own stand-ins for the outside components
+the module calls, with the simulator that loads the module from ../bin and plays the module
+host, the client, the controller and the error service; a real host brings its own libraries
+of the same names and ships nothing of desk/. In include/platform, the files named *Host.h and
+fen_rask_host.h are the stand-ins' host side (what the simulator and the example use to play
+the platform); a real platform has its own.
+
+Every binary is stripped; its debug information is in the file of the same name with .debug
+added, beside it (linked by .gnu_debuglink), for reading a crash dump from the field.
+
+What a host must match
+The module's interfaces are C++ classes that cross the library boundary with std::string,
+std::shared_ptr, std::function and virtual tables. A host and its platform libraries must
+therefore be built with the same compiler and standard library as the module:
+${TARN_DIST_ABI}
+The platform libraries must export the symbols listed per library in IMPORTS.txt (read from
+the module's import table), with the class layouts and virtual tables of include/platform.
 
 How to run the demo
-In this folder:
 ${TARN_DIST_RUN}
 
 This needs ${TARN_DIST_NEEDS}
@@ -95,6 +194,32 @@ Each line of the output is a command of the scenario (\">\"), a call the module 
 outside component (\"<\"), an error set's report to the module (\"=\"), a trace line of level n
 (\"~ Ln\") or a fatal record (\"! fatal\"). --help lists the simulator's options; without a
 scenario it reads commands from standard input (\"help\" lists them).
+
+Exit status of the simulator: 0 done, 1 --check found differences, 2 an error of the
+simulator or the scenario (named with its line on standard error), 3 an assertion report.
+
+Trace output
+The module writes its trace lines through the trace library fen.rask, with the component tag
+DALT_MIREL2:
+  level 1   the lifecycle steps: initModule, registerModule, connectModule, stopModule,
+            disconnectModule
+  level 2   the statechart's reactions, the module's requests to the controller, discarded
+            and unconsumed events, the state machine's \"Event processed\" and \"Current state\"
+  level 3   the state machine's \"Processing event\" line before each event
+Fatal records (a missing or second client, an access from the wrong thread) are written
+whatever levels are on. The stand-in trace library takes its levels from the environment:
+  FEN_RASK_LEVELS   the levels to write, e.g. 1,2,3, or none (default: none)
+  FEN_RASK_FILE     a file to append the records to (default: standard error)
+In the simulator, --trace 1,2 on the command line or the command \"trace 2,3\" in a scenario
+sets the levels.
+
+The host example
+examples/host/host.cpp is a host in one file: it loads the module by its file
+name, finds it through GetVuskModule, runs the lifecycle, plays a client that prints what it
+hears, feeds one error through the stand-in error service and unloads the module. It links
+every platform library, as a host's platform is all loaded when the host loads the module.
+Built against include/ and the stand-ins in desk/, from this folder:
+${TARN_DIST_BUILD_HOST}
 ")
 
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/dist/README.txt CONTENT "${TARN_DIST_README}"

@@ -1,5 +1,7 @@
 # Compiler settings for the project's own targets (third-party code is built without them).
 
+include(${CMAKE_CURRENT_LIST_DIR}/VersionResource.cmake)
+
 option(TARN_BUILD_BENCHMARKS "Build the benchmarks under bench/" OFF)
 
 set(TARN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
@@ -23,6 +25,7 @@ function(tarn_shared_library target file_name)
     set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "${file_name}")
     if(WIN32)
         set_target_properties(${target} PROPERTIES SUFFIX ".dll")
+        tarn_version_resource(${target} "${file_name}.dll")
     else()
         set_target_properties(${target} PROPERTIES SUFFIX ".so" NO_SONAME OFF)
     endif()

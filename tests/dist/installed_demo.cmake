@@ -1,9 +1,10 @@
-# Installs a build into a fresh folder outside the build tree and runs the bundled demo there as
-# a user of the distribution would: from that folder, the module left default, and neither
-# WINEPATH nor LD_LIBRARY_PATH set. Without one of its stand-ins the folder must then fail to
-# run, which shows that nothing outside it filled the gap.
-#   cmake -DBUILD=<build dir> -DPROGRAM=<simulator file name> -DFILES=<file,names,...>
-#         -DSTAND_IN=<a stand-in's file name> -DEXPECTED=<expected output> [-DEMULATOR=wine]
+# Installs a build, stripped, into a fresh folder outside the build tree, checks that it holds
+# exactly the expected files and that each stripped binary links its debug file, and runs the
+# bundled demo there as a user of the release would: from the simulator's folder, the module
+# left default, and neither WINEPATH nor LD_LIBRARY_PATH set. Without one of its stand-ins the
+# folder must then fail to run, which shows that nothing outside it filled the gap.
+#   cmake -DBUILD=<build dir> -DPROGRAM=<simulator, relative> -DFILES=<relative paths,...>
+#         -DSTAND_IN=<a stand-in, relative> -DEXPECTED=<expected output> [-DEMULATOR=wine]
 #         -P installed_demo.cmake
 
 set(temp "$ENV{TMPDIR}")
@@ -18,19 +19,20 @@ macro(fail text)
     message(FATAL_ERROR "${text}")
 endmacro()
 
-# Runs the demo in the folder; sets status and out (without \r).
+# Runs the demo in the simulator's folder; sets status and out (without \r).
+get_filename_component(desk "${folder}/${PROGRAM}" DIRECTORY)
 macro(run_demo)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env --unset=WINEPATH --unset=LD_LIBRARY_PATH
             ${EMULATOR} "${folder}/${PROGRAM}" --trace 1,2 demo.txt
-        WORKING_DIRECTORY "${folder}"
+        WORKING_DIRECTORY "${desk}"
         RESULT_VARIABLE status
         OUTPUT_VARIABLE out
         ERROR_VARIABLE err)
     string(REPLACE "\r" "" out "${out}")
 endmacro()
 
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${folder}"
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${folder}" --strip
     RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
 if(NOT status EQUAL 0)
     fail("cmake --install failed (${status}):\n${log}")
@@ -43,6 +45,17 @@ list(SORT expected_files)
 if(NOT installed STREQUAL expected_files)
     fail("the folder holds\n  ${installed}\nexpected\n  ${expected_files}")
 endif()
+
+foreach(file ${expected_files})
+    if(NOT EXISTS "${folder}/${file}.debug")
+        continue()
+    endif()
+    file(STRINGS "${folder}/${file}" link REGEX "\\.debug")
+    get_filename_component(name "${file}" NAME)
+    if(NOT link MATCHES "${name}\\.debug")
+        fail("${file} does not name its debug file ${name}.debug")
+    endif()
+endforeach()
 
 run_demo()
 file(READ "${EXPECTED}" expected)
