@@ -6,6 +6,7 @@
 //   host [MODULE LIBRARY]    (default: Dalt_Mirel2.errorhandler.dll / .so, by file name)
 #include <IErrorHandler.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include <tarn/iface/ao/ActiveObjectHost.h>
 #include <tarn/iface/vusk/ModuleHost.h>
 #include <tarn/iface/welt/WeltHost.h>
 
@@ -161,6 +162,9 @@ int main(int argc, char** argv) {
         mailbox.put(vusk::confirmationName(confirmation));
     });
     const bool done = run(*module);
+    // A confirmation is heard while its task is still running the module's code; the library
+    // may go only once the module's thread has nothing left to do.
+    tarn::iface::ao::waitUntilIdle();
     // The platform lets go of everything the module handed it before the library goes.
     vusk::setConfirmationListener({});
     welt::reset();

@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #endif
 
 #include <cstdint>
+#include <fstream>
 #include <vector>
 
 namespace tarn::hostkit {
@@ -166,13 +166,19 @@ std::string ModuleLibrary::fileName() {
     return kFileName;
 }
 
+// In a build the module sits beside the program; in a release the program lives in desk/ and
+// the module in bin/ beside that folder.
 std::string ModuleLibrary::besideProgram() {
     const std::string program = programPath();
     const std::size_t slash = program.find_last_of("/\\");
     if (slash == std::string::npos) {
         return kFileName;
     }
-    return program.substr(0, slash + 1) + kFileName;
+    const std::string folder = program.substr(0, slash + 1);
+    const std::string separator(1, program[slash]); // LoadLibrary wants backslashes
+    const std::string beside = folder + kFileName;
+    const std::string released = folder + ".." + separator + "bin" + separator + kFileName;
+    return !std::ifstream(beside) && std::ifstream(released) ? released : beside;
 }
 
 std::unique_ptr<ModuleLibrary> ModuleLibrary::load(const std::string& path, std::string& error,

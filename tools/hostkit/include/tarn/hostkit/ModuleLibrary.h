@@ -32,7 +32,7 @@ public:
 
     // "Dalt_Mirel2.errorhandler.dll" or "Dalt_Mirel2.errorhandler.so".
     static std::string fileName();
-    // The module library in the folder of the running program.
+    // The module library in the folder of the running program, or else in a release's bin/.
     static std::string besideProgram();
 
     // Loads the library at path; null with the reason in error when it cannot be loaded or
