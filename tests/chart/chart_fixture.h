@@ -4,6 +4,7 @@
 // it never takes, passes the phase checker, which must have found nothing when the test ends.
 #pragma once
 
+#include <active_phase.h>
 #include <chart_phases.h>
 #include <errorstate.h>
 #include <fen_rask_host.h>

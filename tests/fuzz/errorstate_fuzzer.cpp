@@ -15,6 +15,7 @@
 // machine and starting a fresh one. A system state is read from the next byte: below 0xe0 its
 // value modulo 16 (the thirteen named states and a few unnamed ones), otherwise the next four
 // bytes as a raw signed 32-bit value.
+#include <active_phase.h>
 #include <chart_phases.h>
 #include <errorstate.h>
 #include <fen_rask_host.h>

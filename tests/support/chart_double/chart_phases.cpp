@@ -1,7 +1,5 @@
 #include "chart_phases.h"
 
-#include <errorstate.h>
-
 namespace tarn::dvcprx::dalt_mirel {
 
 namespace {
@@ -28,22 +26,6 @@ const char* nameOf(Phase phase) {
         return "Stopped";
     }
     return "unknown phase";
-}
-
-Phase phaseOf(const ErrorHandlerStateMachine& machine) {
-    if (machine.state_downcast<const NoErrorPresent*>()) {
-        return Phase::NoErrorPresent;
-    }
-    if (machine.state_downcast<const PrepareForOff*>()) {
-        return Phase::PrepareForOff;
-    }
-    if (machine.state_downcast<const ErrorPresent*>()) {
-        return Phase::ErrorPresent;
-    }
-    if (machine.state_downcast<const Stopped*>()) {
-        return Phase::Stopped;
-    }
-    return Phase::None;
 }
 
 void ChartPhases::started() {

@@ -10,7 +10,7 @@
 // role that next() gives each call.
 #pragma once
 
-#include <recording_owner.h>
+#include "owner_call.h"
 
 #include <cstddef>
 #include <string>
@@ -18,15 +18,10 @@
 
 namespace tarn::dvcprx::dalt_mirel {
 
-class ErrorHandlerStateMachine;
-
 // Named after the chart's leaves; None before a machine starts, and while no state is active.
 enum class Phase { None, NoErrorPresent, PrepareForOff, ErrorPresent, Stopped };
 
 const char* nameOf(Phase phase);
-
-// The phase of the machine's active leaf.
-Phase phaseOf(const ErrorHandlerStateMachine& machine);
 
 class ChartPhases {
 public:
