@@ -1,5 +1,5 @@
 // The statechart alone: process_event of an EvRequestSystemState in NoErrorPresent, on the
-// real machine (errorstate.cpp compiled in, with an owner that does nothing) alongside the
+// real machine (the chart double's, over a silent owner that keeps nothing) alongside the
 // plain copy without the logged base. Each event stores the state and posts iEvReqState, whose
 // reaction calls the owner's requestSystemState.
 #include "BenchSupport.h"
@@ -19,9 +19,9 @@ using namespace dvcprx::dalt_mirel;
 constexpr long kEvents = 1000;
 
 void chart(benchmark::State& state, const char* levels) {
-    ErrorHandlerStateMachine logged(std::make_shared<ErrorHandler>());
+    ErrorHandlerStateMachine logged(std::make_shared<ErrorHandler>(ErrorHandler::Mode::Silent));
     logged.initiate();
-    plain::PlainMachine plainMachine(std::make_shared<ErrorHandler>());
+    plain::PlainMachine plainMachine(std::make_shared<ErrorHandler>(ErrorHandler::Mode::Silent));
     plainMachine.initiate();
     const TraceLevels trace(levels);
     timeAlongsideFloor(

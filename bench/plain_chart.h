@@ -7,7 +7,7 @@
 // only discards, which is what discardal does when its line is not written.
 #pragma once
 
-#include <errorstate_owner.h>
+#include <recording_owner.h>
 
 #include <tarn/dvcprx/dalt_mirel/SystemState.h>
 

@@ -1,13 +1,16 @@
 // Fixture of the statechart's tests: a started machine over a recording owner, with the trace
 // records of level 2 collected, and helpers that name what a test looks at (owner calls, the
-// active leaf, Container's data, trace messages).
+// active leaf, Container's data, trace messages). Every owner call that a test makes, also those
+// it never takes, passes the phase checker, which must have found nothing when the test ends.
 #pragma once
 
-#include "errorstate_owner.h"
-
+#include <active_phase.h>
+#include <chart_phases.h>
 #include <errorstate.h>
 #include <fen_rask_host.h>
+#include <recording_owner.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,10 +30,12 @@ protected:
         fen::rask::setLevels("2");
         fen::rask::setSink([this](const fen::rask::Record& record) { mRecords.push_back(record); });
         mMachine->initiate();
+        mPhases.started();
     }
 
     void TearDown() override {
-        mMachine.reset();
+        dropMachine();
+        EXPECT_THAT(mPhases.faults(), ::testing::IsEmpty()) << "owner calls out of the chart's phases";
         fen::rask::setSink({});
     }
 
@@ -40,24 +45,23 @@ protected:
     Calls takeCalls() {
         Calls calls;
         calls.swap(*mCalls);
+        for (const OwnerCall& call : calls) {
+            mPhases.next(call);
+        }
         return calls;
     }
 
-    std::string activeLeaf() const {
-        if (mMachine->state_downcast<const NoErrorPresent*>()) {
-            return "NoErrorPresent";
-        }
-        if (mMachine->state_downcast<const PrepareForOff*>()) {
-            return "PrepareForOff";
-        }
-        if (mMachine->state_downcast<const ErrorPresent*>()) {
-            return "ErrorPresent";
-        }
-        if (mMachine->state_downcast<const Stopped*>()) {
-            return "Stopped";
-        }
-        return "none";
+    // A fresh machine on the same owner, with the calls and trace records of the one before
+    // it dropped.
+    void restart() {
+        dropMachine();
+        mMachine = std::make_unique<ErrorHandlerStateMachine>(mOwner);
+        mMachine->initiate();
+        mPhases.started();
+        mRecords.clear();
     }
+
+    std::string activeLeaf() const { return nameOf(phaseOf(*mMachine)); }
 
     // Container's data, or null while Container is not active.
     const Container* container() const { return mMachine->state_downcast<const Container*>(); }
@@ -84,9 +88,18 @@ protected:
 
     std::shared_ptr<ErrorHandler> mOwner = std::make_shared<ErrorHandler>();
     // The owner's log, kept when a test lets go of the owner.
-    std::shared_ptr<CallLog> mCalls = mOwner->calls;
+    std::shared_ptr<CallLog> mCalls = mOwner->calls();
     std::unique_ptr<ErrorHandlerStateMachine> mMachine = std::make_unique<ErrorHandlerStateMachine>(mOwner);
     std::vector<fen::rask::Record> mRecords;
+    ChartPhases mPhases;
+
+private:
+    // Dropping a machine runs the exit actions of the states still active.
+    void dropMachine() {
+        mMachine.reset();
+        takeCalls();
+        mPhases.stopped();
+    }
 };
 
 } // namespace tarn::dvcprx::dalt_mirel::test

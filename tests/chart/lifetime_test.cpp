@@ -53,7 +53,7 @@ TEST_F(Lifetime, DestroyingTheMachineInStoppedOrBeforeStartCallsNothing) {
 
     const auto owner = std::make_shared<ErrorHandler>();
     { const ErrorHandlerStateMachine unstarted(owner); }
-    EXPECT_EQ(*owner->calls, Calls{});
+    EXPECT_EQ(*owner->calls(), Calls{});
 }
 
 } // namespace

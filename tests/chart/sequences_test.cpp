@@ -15,13 +15,6 @@ protected:
         ASSERT_EQ(activeLeaf(), "ErrorPresent");
         takeCalls();
     }
-
-    void restart() {
-        mMachine = std::make_unique<ErrorHandlerStateMachine>(mOwner);
-        mMachine->initiate();
-        takeCalls();
-        mRecords.clear();
-    }
 };
 
 TEST_F(Sequences, StartsInNoErrorPresentWithInitialDataAndNoOwnerCall) {

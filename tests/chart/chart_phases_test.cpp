@@ -1,0 +1,152 @@
+// The phase checker of the chart double, on owner calls written by hand: it accepts each road the
+// chart can take and names the first call that leaves it. The chart's own calls pass it in every
+// other test of this folder, so here it is shown to catch what the chart must never do.
+#include <chart_phases.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tarn::dvcprx::dalt_mirel::test {
+namespace {
+
+using namespace ownerCall;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using Role = ChartPhases::Role;
+
+using Step = std::function<void(ChartPhases&)>;
+
+Step call(const OwnerCall& made) {
+    return [made](ChartPhases& phases) { phases.next(made); };
+}
+Step stop() {
+    return [](ChartPhases& phases) { phases.stopped(); };
+}
+Step start() {
+    return [](ChartPhases& phases) { phases.started(); };
+}
+
+struct Row {
+    std::string name;
+    std::vector<Step> steps;
+    std::string phase;
+    std::string fault; // empty: none
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const Step service = call(requestSystemState(SystemStateService));
+const Step entry[] = {call(setErrorPresent(true)), call(notifySystemState(SystemStateSleep))};
+const Step exitActions[] = {call(setErrorPresent(false)), call(requestEngineReboot()),
+                            call(requestSystemState(SystemStateStandby)),
+                            call(notifySystemState(SystemStateStandby))};
+
+// clang-format off
+const std::vector<Row> rows{
+    // Roads the chart takes
+    {"IdleRelaysAndSoftswitch", {call(requestSystemState(SystemStateStandby)), call(notifySystemState(SystemStateService)), call(softswitchUnconsumed()), service, call(notifySystemState(SystemStateSleep))}, "NoErrorPresent", ""},
+    {"ThroughPrepareForOffAndBack", {service, call(prepareForOff()), entry[0], entry[1], call(requestSystemState(SystemStateReboot)), call(notifySystemState(SystemStateShutdown)), call(signalSoftswitchToErrorService()), exitActions[0], exitActions[1], exitActions[2], exitActions[3]}, "NoErrorPresent", ""},
+    {"PreparingForOff", {service, call(prepareForOff())}, "PrepareForOff", ""},
+    {"StraightToErrorPresent", {call(requestSystemState(SystemStateReboot)), entry[0], entry[1]}, "ErrorPresent", ""},
+    {"StopFromErrorPresentAfterItsExit", {entry[0], entry[1], exitActions[0], exitActions[1], exitActions[2], exitActions[3], stop()}, "Stopped", ""},
+    {"StartAfterStop", {stop(), start(), call(softswitchUnconsumed())}, "NoErrorPresent", ""},
+
+    // No error present
+    {"PrepareForOffWithoutServiceRequest", {call(requestSystemState(SystemStateStandby)), call(prepareForOff())}, "NoErrorPresent", "prepareForOff not directly after requestSystemState(SystemStateService)"},
+    {"PrepareForOffNotDirectlyAfterServiceRequest", {service, call(notifySystemState(SystemStateStandby)), call(prepareForOff())}, "NoErrorPresent", "prepareForOff not directly after requestSystemState(SystemStateService)"},
+    {"ErrorGoneWithoutHavingCome", {call(setErrorPresent(false))}, "NoErrorPresent", "setErrorPresent(false) without setErrorPresent(true) before it"},
+    {"EngineRebootWhileIdle", {call(requestEngineReboot())}, "NoErrorPresent", "requestEngineReboot other than on leaving ErrorPresent"},
+    {"SoftswitchSignalledWhileIdle", {call(signalSoftswitchToErrorService())}, "NoErrorPresent", "signalSoftswitchToErrorService while no error is present"},
+
+    // Preparing for off
+    {"StatePassesWhilePreparing", {service, call(prepareForOff()), call(requestSystemState(SystemStateReboot))}, "PrepareForOff", "while preparing for off"},
+    {"SoftswitchUnconsumedWhilePreparing", {service, call(prepareForOff()), call(softswitchUnconsumed())}, "PrepareForOff", "while preparing for off"},
+
+    // Error present
+    {"EntryWithoutSleep", {entry[0], call(notifySystemState(SystemStateStandby))}, "ErrorPresent", "setErrorPresent(true) not followed by notifySystemState(SystemStateSleep)"},
+    {"StandbyPassesDuringError", {entry[0], entry[1], call(requestSystemState(SystemStateStandby))}, "ErrorPresent", "a system state other than reboot or shutdown passed while an error is present"},
+    {"ErrorPresentTwice", {entry[0], entry[1], entry[0]}, "ErrorPresent", "setErrorPresent(true) twice in a row"},
+    {"SoftswitchUnconsumedDuringError", {entry[0], entry[1], call(softswitchUnconsumed())}, "ErrorPresent", "softswitchUnconsumed while an error is present"},
+    {"PrepareForOffDuringError", {entry[0], entry[1], call(prepareForOff())}, "ErrorPresent", "prepareForOff while an error is present"},
+    {"ExitWithoutEngineReboot", {entry[0], entry[1], exitActions[0], exitActions[2]}, "NoErrorPresent", "setErrorPresent(false) not followed by requestEngineReboot"},
+    {"ExitWithoutLastRequest", {entry[0], entry[1], exitActions[0], exitActions[1], exitActions[3]}, "NoErrorPresent", "requestEngineReboot on leaving ErrorPresent not followed by requestSystemState"},
+    {"ExitWithoutLastNotification", {entry[0], entry[1], exitActions[0], exitActions[1], exitActions[2], exitActions[1]}, "NoErrorPresent", "requestSystemState on leaving ErrorPresent not followed by notifySystemState"},
+
+    // Stopping and starting
+    {"StopDuringErrorWithoutExit", {entry[0], entry[1], stop()}, "Stopped", "the machine stopped with the owner left believing an error is present"},
+    {"StopAmidExit", {entry[0], entry[1], exitActions[0], exitActions[1], stop()}, "Stopped", "the machine stopped amid ErrorPresent's entry or exit actions"},
+    {"CallAfterStop", {stop(), call(notifySystemState(SystemStateReboot))}, "Stopped", "a stopped machine called its owner"},
+    {"StartWithoutStop", {start()}, "NoErrorPresent", "a machine started while the one before it had not stopped"},
+};
+// clang-format on
+
+class PhaseTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(PhaseTable, CallsGivePhaseAndFirstFault) {
+    const Row& row = GetParam();
+    ChartPhases phases;
+    phases.started();
+
+    for (const Step& step : row.steps) {
+        step(phases);
+    }
+
+    EXPECT_EQ(nameOf(phases.phase()), row.phase);
+    if (row.fault.empty()) {
+        EXPECT_THAT(phases.faults(), IsEmpty());
+    } else {
+        ASSERT_THAT(phases.faults(), ElementsAre(HasSubstr(row.fault)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PhaseTable, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<Row>& rowInfo) { return rowInfo.param.name; });
+
+TEST(ChartPhases, NamesTheFaultyCallAndItsPlace) {
+    ChartPhases phases;
+    phases.started();
+    phases.next(softswitchUnconsumed());
+
+    EXPECT_EQ(phases.next(requestEngineReboot()), Role::Fault);
+
+    EXPECT_THAT(phases.faults(), ElementsAre("requestEngineReboot other than on leaving ErrorPresent "
+                                             "(owner call 2: requestEngineReboot())"));
+}
+
+TEST(ChartPhases, CallBeforeStartIsAFault) {
+    ChartPhases phases;
+
+    phases.next(softswitchUnconsumed());
+
+    EXPECT_THAT(phases.faults(), ElementsAre(HasSubstr("an owner call before the machine started")));
+}
+
+TEST(ChartPhases, GivesEachCallItsRole) {
+    ChartPhases phases;
+    phases.started();
+    std::vector<Role> roles;
+    for (const OwnerCall& made :
+         {requestSystemState(SystemStateStandby), softswitchUnconsumed(),
+          requestSystemState(SystemStateService), prepareForOff(), setErrorPresent(true),
+          notifySystemState(SystemStateSleep), notifySystemState(SystemStateReboot),
+          signalSoftswitchToErrorService(), setErrorPresent(false), requestEngineReboot(),
+          requestSystemState(SystemStateStandby), notifySystemState(SystemStateReboot)}) {
+        roles.push_back(phases.next(made));
+    }
+
+    EXPECT_THAT(roles, ElementsAre(Role::Relayed, Role::Softswitch, Role::ServiceRequest, Role::PrepareForOff,
+                                   Role::Entry, Role::Entry, Role::Relayed, Role::Softswitch, Role::Exit,
+                                   Role::Exit, Role::Exit, Role::Exit));
+    EXPECT_THAT(phases.faults(), IsEmpty());
+}
+
+} // namespace
+} // namespace tarn::dvcprx::dalt_mirel::test
