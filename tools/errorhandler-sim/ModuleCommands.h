@@ -38,8 +38,6 @@ public:
     void release();
 
 private:
-    void issue(const Command& command);
-
     ActiveObjectGate& mGate;
     iface::vusk::IModule* mModule = nullptr;
     std::shared_ptr<SimulatedClient> mClient;

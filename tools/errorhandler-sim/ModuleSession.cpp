@@ -1,5 +1,7 @@
 #include "ModuleSession.h"
 
+#include "CommandTable.h"
+
 namespace tarn::sim {
 
 std::unique_ptr<ModuleSession> ModuleSession::open(const std::string& libraryPath,
@@ -32,7 +34,7 @@ std::string ModuleSession::unavailable(const Command& command) const {
 }
 
 void ModuleSession::execute(const Command& command) {
-    if (command.kind == CommandKind::Unload) {
+    if (command.row->run == Run::Unload) {
         unload();
         return;
     }
