@@ -17,9 +17,9 @@ StandInObservers::StandInObservers(Recorder& recorder, bool traceLocation,
     });
     iface::welt::setCallObserver(
         [&recorder](const iface::welt::Call& call) { recorder.emit(weltCallLine(call)); });
-    iface::welt::setReportObserver([&recorder](iface::welt::SetId set, const std::string&,
+    iface::welt::setReportObserver([&recorder](iface::welt::SetId set, const std::string&, int subscriber,
                                                const std::vector<iface::welt::Error>& errors) {
-        recorder.emit(reportLine(set, errors));
+        recorder.emit(reportLine(set, subscriber, iface::welt::subscriberCount(set) > 1, errors));
     });
     fen::rask::setSink([&recorder, traceLocation](const fen::rask::Record& record) {
         recorder.emit(recordLine(record, traceLocation));
