@@ -104,14 +104,28 @@ const std::vector<CommandRow>& commandTable() {
 
 std::string commandSummary() {
     constexpr std::size_t kColumn = 26;
+    constexpr std::size_t kWidth = 100;
     std::string text = "Commands, one a line ('#' starts a comment):\n";
     for (const CommandRow& row : commandTable()) {
         std::string line = "  " + std::string(row.syntax);
         line.resize(std::max(line.size() + 1, kColumn), ' ');
         text += line + std::string(row.help) + '\n';
     }
-    return text + "ERROR is TYPE, TYPE:CODE or TYPE:CODE:MRI; STATE is a number or one of\n  " +
-           systemStateNameList() + ".\nEnd the input (Ctrl-D) to stop.\n";
+    text += "ERROR is TYPE, TYPE:CODE or TYPE:CODE:MRI. TYPE, CODE, A, B and VALUE are decimal numbers from\n"
+            "-2147483648 to 2147483647; a STATE is such a number or one of the names\n";
+    std::string line = " ";
+    const std::string names = systemStateNameList() + '.';
+    for (std::size_t start = 0; start < names.size();) {
+        const std::size_t end = std::min(names.find(' ', start), names.size());
+        const std::string name = names.substr(start, end - start);
+        if (line.size() + 1 + name.size() > kWidth) {
+            text += line + '\n';
+            line = " ";
+        }
+        line += ' ' + name;
+        start = end + 1;
+    }
+    return text + line + "\nEnd the input (Ctrl-D) to stop.\n";
 }
 
 } // namespace tarn::sim
