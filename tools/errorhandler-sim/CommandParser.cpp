@@ -246,7 +246,7 @@ private:
 
     std::string levels(std::string_view word) {
         if (!isTraceLevelList(word)) {
-            return quoted(word) + " is not a list of trace levels (1, 2 and 3 separated by commas, or none)";
+            return notATraceLevelList(quoted(word));
         }
         mCommand.levels = std::string(word);
         return {};
@@ -333,6 +333,10 @@ bool isTraceLevelList(std::string_view levels) {
         }
         levels.remove_prefix(comma + 1);
     }
+}
+
+std::string notATraceLevelList(const std::string& shown) {
+    return shown + " is not a list of trace levels (1, 2 and 3 separated by commas, or none)";
 }
 
 std::optional<std::int32_t> parseInt32(std::string_view text) {

@@ -32,5 +32,7 @@ std::optional<std::int32_t> parseInt32(std::string_view text);
 
 // "none", or trace levels 1, 2 and 3 in any selection separated by commas ("1,2").
 bool isTraceLevelList(std::string_view levels);
+// Why shown, a list that isTraceLevelList refused, is none.
+std::string notATraceLevelList(const std::string& shown);
 
 } // namespace tarn::sim

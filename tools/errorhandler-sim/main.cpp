@@ -72,7 +72,7 @@ std::optional<std::string> startLevels(const Options& options, std::string& erro
         source = "FEN_RASK_LEVELS=" + levels;
     }
     if (!isTraceLevelList(levels)) {
-        error = source + " is not a list of trace levels (1, 2 and 3 separated by commas, or none)";
+        error = notATraceLevelList(source);
         return std::nullopt;
     }
     return levels;
