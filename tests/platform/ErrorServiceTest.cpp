@@ -80,8 +80,9 @@ TEST_F(ErrorServiceTest, EveryChangeReportsTheWholeListToEachSubscriberInSubscri
         EXPECT_CALL(*second, errorsChanged(ElementsAre(error(4, "host"))));
     }
     std::vector<std::string> reportedTo;
-    setReportObserver([&reportedTo](SetId set, const std::string& clientName, const std::vector<Error>&) {
-        reportedTo.push_back(std::string(setName(set)) + ":" + clientName);
+    setReportObserver([&reportedTo](SetId set, const std::string& clientName, int subscriber,
+                                    const std::vector<Error>&) {
+        reportedTo.push_back(std::string(setName(set)) + ":" + clientName + "#" + std::to_string(subscriber));
     });
 
     primary()->subscribe("first", first);
@@ -94,7 +95,7 @@ TEST_F(ErrorServiceTest, EveryChangeReportsTheWholeListToEachSubscriberInSubscri
 
     EXPECT_EQ(reportedTo.size(), 11u);
     EXPECT_THAT(std::vector<std::string>(reportedTo.begin(), reportedTo.begin() + 3),
-                ElementsAre("primary:first", "primary:second", "secondary:other"));
+                ElementsAre("primary:first#1", "primary:second#2", "secondary:other#1"));
     EXPECT_THAT(errors(SetId::Secondary), IsEmpty());
 }
 

@@ -33,9 +33,14 @@ TEST(ExpectationCheckTest, MissingLineIsReportedAtItsOwnLine) {
               std::vector<std::string>{"t.txt:6: missing: < b"});
 }
 
-TEST(ExpectationCheckTest, UnexpectedLineIsReportedAfterTheLineBeforeIt) {
+// An unexpected line is reported at the line it would take: before the expected line it came
+// before, or after the command's last line.
+TEST(ExpectationCheckTest, UnexpectedLineIsReportedWhereItBelongs) {
     EXPECT_EQ(described({block(4, {{5, "< a"}, {6, "< c"}}, {"< a", "< b", "< c", "< d"})}),
-              (std::vector<std::string>{"t.txt:5: unexpected: < b", "t.txt:6: unexpected: < d"}));
+              (std::vector<std::string>{"t.txt:6: unexpected: < b", "t.txt:7: unexpected: < d"}));
+    EXPECT_EQ(described({block(4, {{5, "< a"}, {6, "< b"}}, {"< x", "< c"})}),
+              (std::vector<std::string>{"t.txt:5: unexpected: < x", "t.txt:5: unexpected: < c",
+                                        "t.txt:5: missing: < a", "t.txt:6: missing: < b"}));
 }
 
 // Lines in another order, or under another command, are differences: each command's lines
@@ -44,8 +49,18 @@ TEST(ExpectationCheckTest, BlocksAreComparedSeparately) {
     const auto differences = described({block(1, {{2, "< a"}}, {}), block(3, {}, {"< a"}),
                                         block(5, {{6, "< x"}, {7, "< y"}}, {"< y", "< x"})});
 
-    EXPECT_EQ(differences, (std::vector<std::string>{"t.txt:2: missing: < a", "t.txt:3: unexpected: < a",
-                                                     "t.txt:5: unexpected: < y", "t.txt:7: missing: < y"}));
+    EXPECT_EQ(differences, (std::vector<std::string>{"t.txt:2: missing: < a", "t.txt:4: unexpected: < a",
+                                                     "t.txt:6: unexpected: < y", "t.txt:7: missing: < y"}));
+}
+
+// The summary of a check that found nothing: the commands, not the block before the first one,
+// and every expected line.
+TEST(ExpectationCheckTest, MatchIsSummarised) {
+    const std::vector<RecordedBlock> blocks = {block(0, {{1, "< load"}}, {"< load"}),
+                                               block(2, {{3, "< a"}, {4, "< b"}}, {"< a", "< b"}),
+                                               block(6, {}, {})};
+
+    EXPECT_EQ(describeMatch("t.txt", blocks), "t.txt: 2 commands, 3 lines match");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The scenario interpreter on malformed and valid scenarios, with a simulation that only
 // records what it is asked to do.
+#include <CommandTable.h>
 #include <Interpreter.h>
 
 #include <gmock/gmock.h>
@@ -17,11 +18,11 @@ using ::testing::StartsWith;
 class RecordingSimulation : public ISimulation {
 public:
     std::string unavailable(const Command& command) const override {
-        return mUnavailable.count(command.kind) != 0 ? "its target does not exist yet" : "";
+        return mUnavailable.count(command.row->syntax) != 0 ? "its target does not exist yet" : "";
     }
     void execute(const Command& command) override { executed.push_back(command); }
 
-    std::set<CommandKind> mUnavailable;
+    std::set<std::string_view> mUnavailable; // rows by their syntax
     std::vector<Command> executed;
 };
 
@@ -52,7 +53,7 @@ TEST_P(MalformedLineTest, StopsWithStatus2AndNamesTheLine) {
     EXPECT_THAT(diagnostics.str(), StartsWith("bad.txt:3: "));
     EXPECT_THAT(diagnostics.str(), HasSubstr(GetParam().reason));
     ASSERT_EQ(simulation.executed.size(), 1u);
-    EXPECT_EQ(simulation.executed[0].kind, CommandKind::Init);
+    EXPECT_EQ(simulation.executed[0].text, "init");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,13 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"request", "usage: request STATE"},
         MalformedCase{"request SystemStateNowhere 5", "usage: request STATE"},
         MalformedCase{"request SystemStateNowhere", "'SystemStateNowhere' is neither"},
-        MalformedCase{"raise 2147483648", "'2147483648' is not a 32-bit decimal number"},
-        MalformedCase{"clear -2147483649", "'-2147483649' is not a 32-bit"},
-        MalformedCase{"raise 99999999999999999999999", "is not a 32-bit"},
-        MalformedCase{"raise 12abc", "'12abc' is not"}, MalformedCase{"raise -", "'-' is not"},
-        MalformedCase{"client someone", "not 'someone'"},
+        MalformedCase{"request SystemStateNowhere",
+                      "(SystemStateDialogTurnEngineOn, SystemStateGoingOutOfSleep, SystemStateUnconfigured, "
+                      "SystemStateInitiating, SystemStateWarmingUp, SystemStateStandby, SystemStateLowPower, "
+                      "SystemStatePowerSaving, SystemStateSleep, SystemStateReboot, SystemStateShutdown, "
+                      "SystemStateUpgrading, SystemStateService) nor a decimal number from -2147483648 to "
+                      "2147483647"},
+        MalformedCase{"raise 2147483648",
+                      "'2147483648' is not a decimal number from -2147483648 to 2147483647"},
+        MalformedCase{"clear -2147483649", "'-2147483649' is not a decimal number from -2147483648"},
+        MalformedCase{"raise 99999999999999999999999", "is not a decimal number from"},
+        MalformedCase{"raise # 5", "usage: raise CODE"}, MalformedCase{"raise 12abc", "'12abc' is not"},
+        MalformedCase{"raise -", "'-' is not"}, MalformedCase{"client someone", "not 'someone'"},
         MalformedCase{"client none now", "usage: client none"},
-        MalformedCase{"controller", "controller needs"}, MalformedCase{"controller jump 1", "not 'jump'"},
+        MalformedCase{"controller", "controller needs one of: controller raise CODE | controller device A B"},
+        MalformedCase{"controller jump 1", "not 'jump'"},
         MalformedCase{"controller device 1", "usage: controller device A B"},
         MalformedCase{"controller device 1 2 3", "usage: controller device A B"},
         MalformedCase{"controller device 1 x", "'x' is not"},
@@ -77,10 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"errors tertiary 2", "'tertiary' is not an error set"},
         MalformedCase{"errors primary 2 x:1", "'x:1' is not an error"},
         MalformedCase{"errors primary :5", "':5' is not an error"},
+        MalformedCase{"errors primary 4294967298:1", "with TYPE a decimal number from -2147483648"},
         MalformedCase{"report", "usage: report SET"},
         MalformedCase{"report primary secondary", "usage: report SET"},
         MalformedCase{"service primary", "usage: service SET VALUE"},
-        MalformedCase{"service primary 4294967296", "is not a 32-bit"},
+        MalformedCase{"service primary 4294967296", "is not a decimal number from"},
         MalformedCase{"trace 4", "'4' is not a list of trace levels"},
         MalformedCase{"trace 1,,2", "is not a list of trace levels"},
         MalformedCase{"trace", "usage: trace LEVELS"}, MalformedCase{">init", "unknown command '>init'"}));
@@ -102,7 +112,7 @@ TEST_F(InterpreterTest, NothingMayFollowUnload) {
 }
 
 TEST_F(InterpreterTest, CommandWithoutItsTargetIsAnErrorAndIsNotEchoed) {
-    simulation.mUnavailable = {CommandKind::Softswitch};
+    simulation.mUnavailable = {"softswitch"};
 
     EXPECT_EQ(run("init\n  softswitch\n"), 2);
 
@@ -137,7 +147,7 @@ TEST_F(InterpreterTest, TranscriptLinesAreCommandsAndExpectations) {
 
 struct ValidCase {
     const char* line;
-    CommandKind kind;
+    std::string_view row; // its syntax
     std::int32_t first;
     std::int32_t second;
 };
@@ -148,31 +158,106 @@ TEST_P(ValidLineTest, ReachesTheSimulationWithItsValues) {
     EXPECT_EQ(run(GetParam().line), 0);
 
     ASSERT_EQ(simulation.executed.size(), 1u);
-    EXPECT_EQ(simulation.executed[0].kind, GetParam().kind);
+    EXPECT_EQ(simulation.executed[0].row->syntax, GetParam().row);
     EXPECT_EQ(simulation.executed[0].first, GetParam().first);
     EXPECT_EQ(simulation.executed[0].second, GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, ValidLineTest,
-    ::testing::Values(ValidCase{"client", CommandKind::Client, 0, 0},
-                      ValidCase{"client none", CommandKind::ClientNone, 0, 0},
-                      ValidCase{"request SystemStateDialogTurnEngineOn", CommandKind::Request, 0, 0},
-                      ValidCase{"request SystemStateService", CommandKind::Request, 12, 0},
-                      ValidCase{"request -1", CommandKind::Request, -1, 0},
-                      ValidCase{"raise -2147483648", CommandKind::Raise, INT32_MIN, 0},
-                      ValidCase{"clear 2147483647", CommandKind::Clear, INT32_MAX, 0},
-                      ValidCase{"controller raise 007", CommandKind::ControllerRaise, 7, 0},
-                      ValidCase{"controller device -3 4", CommandKind::ControllerDevice, -3, 4},
-                      ValidCase{"controller state SystemStateReboot", CommandKind::ControllerState, 9, 0},
-                      ValidCase{"service secondary 5", CommandKind::Service, 5, 0}));
+    ::testing::Values(ValidCase{"client", "client", 0, 0}, ValidCase{"client none", "client none", 0, 0},
+                      ValidCase{"request SystemStateDialogTurnEngineOn", "request STATE", 0, 0},
+                      ValidCase{"request SystemStateService", "request STATE", 12, 0},
+                      ValidCase{"request -1", "request STATE", -1, 0},
+                      ValidCase{"raise -2147483648", "raise CODE", INT32_MIN, 0},
+                      ValidCase{"clear 2147483647", "clear CODE", INT32_MAX, 0},
+                      ValidCase{"controller raise 007", "controller raise CODE", 7, 0},
+                      ValidCase{"controller device -3 4", "controller device A B", -3, 4},
+                      ValidCase{"controller state SystemStateReboot", "controller state STATE", 9, 0},
+                      ValidCase{"service secondary 5", "service SET VALUE", 5, 0},
+                      ValidCase{"init # first step", "init", 0, 0},
+                      ValidCase{"controller device 1 2 #3", "controller device A B", 1, 2}));
+
+// A comment after a command is not part of it, neither of its arguments nor of its echo.
+TEST_F(InterpreterTest, CommentAfterACommandIsDropped) {
+    EXPECT_EQ(run("errors primary 2:1 #2:2 more\n"), 0);
+
+    ASSERT_EQ(simulation.executed.size(), 1u);
+    EXPECT_EQ(simulation.executed[0].errors.size(), 1u);
+    EXPECT_EQ(recorder.blocks()[1].command, "errors primary 2:1");
+}
+
+// As Notepad saves a file: a byte-order mark, then the first command.
+TEST_F(InterpreterTest, ByteOrderMarkAtTheStartIsSkipped) {
+    EXPECT_EQ(run("\xef\xbb\xbfinit\r\nregister\r\n"), 0);
+
+    EXPECT_EQ(simulation.executed.size(), 2u);
+}
+
+TEST_F(InterpreterTest, ByteOrderMarkElsewhereIsPartOfTheLine) {
+    EXPECT_EQ(run("init\n\xef\xbb\xbfregister\n"), 2);
+
+    EXPECT_THAT(diagnostics.str(), StartsWith("bad.txt:2: unknown command '\xef\xbb\xbfregister'"));
+}
+
+struct ShownWordCase {
+    std::string word;
+    std::string shown;
+};
+
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int count = 0; count < times; ++count) {
+        result += text;
+    }
+    return result;
+}
+
+class ShownWordTest : public InterpreterTest, public ::testing::WithParamInterface<ShownWordCase> {};
+
+// Valid UTF-8 is shown as it is; invalid bytes and control characters are escaped.
+TEST_P(ShownWordTest, UnknownCommandShowsTheWordReadably) {
+    EXPECT_EQ(run(GetParam().word), 2);
+
+    EXPECT_THAT(diagnostics.str(), HasSubstr("unknown command " + GetParam().shown + " ("));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ShownWordTest,
+    ::testing::Values(ShownWordCase{"frobni\xc3\xa7"
+                                    "ate",
+                                    "'frobni\xc3\xa7"
+                                    "ate'"}, // U+00E7
+                      ShownWordCase{"\xe2\x82\xac\xf0\x9f\x98\x80",
+                                    "'\xe2\x82\xac\xf0\x9f\x98\x80'"},               // 3 and 4 bytes
+                      ShownWordCase{"a\xc3(", "'a\\xc3('"},                          // a lead byte alone
+                      ShownWordCase{"a\xc2\x85", "'a\\xc2\\x85'"},                   // U+0085, a control
+                      ShownWordCase{"a\xc0\xaf", "'a\\xc0\\xaf'"},                   // overlong '/'
+                      ShownWordCase{"a\xed\xa0\x80", "'a\\xed\\xa0\\x80'"},          // a surrogate
+                      ShownWordCase{"a\xf4\x90\x80\x80", "'a\\xf4\\x90\\x80\\x80'"}, // beyond U+10FFFF
+                      // 40 characters are shown, not 40 bytes.
+                      ShownWordCase{repeated("\xc3\xa9", 41), "'" + repeated("\xc3\xa9", 40) + "...'"}));
+
+// help answers at once: it lists every command and the names a STATE may take, and is not a
+// command of the run.
+TEST_F(InterpreterTest, HelpListsEveryCommandAndTheSystemStates) {
+    EXPECT_EQ(run("help\n"), 0);
+
+    for (const CommandRow& row : commandTable()) {
+        EXPECT_THAT(diagnostics.str(), HasSubstr("  " + std::string(row.syntax) + " "));
+    }
+    EXPECT_THAT(diagnostics.str(), HasSubstr("SystemStateDialogTurnEngineOn, SystemStateGoingOutOfSleep"));
+    EXPECT_THAT(diagnostics.str(), HasSubstr("SystemStateUpgrading, SystemStateService."));
+    EXPECT_TRUE(simulation.executed.empty());
+    EXPECT_EQ(recorder.blocks().size(), 1u);
+}
 
 TEST_F(InterpreterTest, ErrorsKeepTypeCodeAndMriAndTheRestOfTheWord) {
     EXPECT_EQ(run("errors secondary 3 2:17 2:-5:/controller 2::/a:b\n"), 0);
 
     ASSERT_EQ(simulation.executed.size(), 1u);
     const Command& command = simulation.executed[0];
-    EXPECT_EQ(command.set, ErrorSet::Secondary);
+    EXPECT_EQ(command.set, iface::welt::SetId::Secondary);
     ASSERT_EQ(command.errors.size(), 4u);
     EXPECT_EQ(command.errors[0].getType(), 3);
     EXPECT_EQ(command.errors[0].getCode(), "");

@@ -3,6 +3,7 @@
 #include <StandInObservers.h>
 
 #include <fen_rask.h>
+#include <tarn/iface/welt/WeltHost.h>
 #include <tarn/lang/Assertion.h>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,40 @@ TEST(StandInObserversTest, FatalRecordsAreWrittenWhateverTheLevels) {
     rask_sds_log("errorhandler.cpp", 3, "f", "DALT_MIREL2", rask_sds_fatal(1, 11504, "mClient not set"));
 
     EXPECT_EQ(recorder.blocks().back().actual, std::vector<std::string>{"! fatal mClient not set"});
+}
+
+struct SilentErrorClient : iface::welt::IErrorClient {
+    void errorsChanged(const std::vector<iface::welt::Error>&) override {}
+    void serviceNotification(std::int32_t) override {}
+};
+
+// After a reconnect a set has two subscribers of the same name; each report line says which one
+// it went to, so that two equal lists are told apart.
+TEST(StandInObserversTest, ReportLinesNameTheSubscriberOnceASetHasSeveral) {
+    namespace welt = iface::welt;
+    welt::reset();
+    Recorder recorder(nullptr);
+    const StandInObservers observers(recorder, false, [] {});
+    const auto primary = welt::IWelt::Connect()->openErrorSet("DaltErrorHandler");
+    const auto secondary = welt::IWelt::Connect()->openSecondaryErrorSet("DaltErrorHandler");
+    welt::Error error;
+    error.setType(static_cast<welt::ErrorType>(2));
+
+    primary->subscribe("DaltErrorHandler", std::make_shared<SilentErrorClient>());
+    secondary->subscribe("DaltErrorHandler", std::make_shared<SilentErrorClient>());
+    primary->subscribe("DaltErrorHandler", std::make_shared<SilentErrorClient>());
+    welt::setErrors(welt::SetId::Primary, {error});
+    welt::setErrors(welt::SetId::Secondary, {error});
+    welt::reset();
+
+    EXPECT_EQ(recorder.blocks().back().actual,
+              (std::vector<std::string>{"< welt openErrorSet DaltErrorHandler",
+                                        "< welt openSecondaryErrorSet DaltErrorHandler",
+                                        "< primary subscribe DaltErrorHandler", "= primary errorsChanged",
+                                        "< secondary subscribe DaltErrorHandler", "= secondary errorsChanged",
+                                        "< primary subscribe DaltErrorHandler", "= primary[2] errorsChanged",
+                                        "= primary[1] errorsChanged 2", "= primary[2] errorsChanged 2",
+                                        "= secondary errorsChanged 2"}));
 }
 
 } // namespace

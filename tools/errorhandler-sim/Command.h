@@ -2,6 +2,7 @@
 #pragma once
 
 #include <tarn/iface/welt/Error.h>
+#include <tarn/iface/welt/WeltHost.h>
 
 #include <cstdint>
 #include <string>
@@ -9,41 +10,15 @@
 
 namespace tarn::sim {
 
-enum class CommandKind {
-    Init,
-    Register,
-    Connect,
-    Stop,
-    Disconnect,
-    Client,     // the simulated client registers itself
-    ClientNone, // setClient with an empty reference
-    Softswitch,
-    Prepared,
-    Request,          // first: the system state
-    Raise,            // first: the code
-    Clear,            // first: the code
-    ControllerRaise,  // first: the code
-    ControllerDevice, // first, second: the two device-state values
-    ControllerState,  // first: the system state
-    Errors,           // set, errors
-    Report,           // set
-    Service,          // set, first: the value
-    Trace,            // levels
-    Unload,
-    Help,
-};
-
-// The error service's two sets, by the names scenarios use.
-enum class ErrorSet { Primary, Secondary };
-
-const char* errorSetName(ErrorSet set); // "primary", "secondary"
+struct CommandRow;
 
 struct Command {
-    CommandKind kind = CommandKind::Help;
-    std::string text; // as read, words separated by one blank
-    std::int32_t first = 0;
+    const CommandRow* row = nullptr; // the command's row of the command table
+    std::string text;                // as read, words separated by one blank
+    std::string arguments;           // the words after the command's own words, as in text
+    std::int32_t first = 0;          // the numbers and system states, in their order
     std::int32_t second = 0;
-    ErrorSet set = ErrorSet::Primary;
+    iface::welt::SetId set = iface::welt::SetId::Primary;
     std::vector<iface::welt::Error> errors;
     std::string levels;
 };

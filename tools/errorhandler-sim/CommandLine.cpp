@@ -1,49 +1,86 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace tarn::sim {
+
+namespace {
+
+struct OptionRow {
+    std::string_view name;
+    std::string_view value; // the value's name; empty for an option without one
+    std::string_view help;  // '\n' starts a further line
+    void (*apply)(Options& options, const std::string& value);
+};
+
+// clang-format off
+const std::vector<OptionRow>& optionTable() {
+    using O = Options&;
+    using V = const std::string&;
+    static const std::vector<OptionRow> table = {
+        {"--module", "PATH", "the module library (default: the one beside the program)",
+            [](O o, V v) { o.modulePath = v; }},
+        {"--name", "NAME", "the module to ask GetVuskModule for (default \"DALT_ErrorHandler Module\")",
+            [](O o, V v) { o.moduleName = v; }},
+        {"--trace", "LEVELS", "trace levels enabled from the start: 1,2,3 in any selection, or none.\n"
+                              "Without --trace they come from FEN_RASK_LEVELS, and the records also go to\n"
+                              "the file that FEN_RASK_FILE names; --check then starts with none, since a\n"
+                              "transcript sets its own levels. A run that starts with levels writes them\n"
+                              "first, as the command trace LEVELS.",
+            [](O o, V v) { o.traceLevels = v; }},
+        {"--trace-location", "", "add component, file, line and function to trace and fatal lines",
+            [](O o, V) { o.traceLocation = true; }},
+        {"--check", "", "compare the output with the expected lines of the scenario",
+            [](O o, V) { o.check = true; }},
+        {"--mermaid", "FILE", "write the run as a Markdown file with a Mermaid sequence diagram;\n"
+                              "- writes it to standard output in place of the run's lines",
+            [](O o, V v) { o.mermaidPath = v; }},
+        {"--version", "", "print the simulator's version", [](O o, V) { o.action = Options::Action::Version; }},
+        {"--help", "", "print this text", [](O o, V) { o.action = Options::Action::Help; }},
+    };
+    return table;
+}
+// clang-format on
+
+const OptionRow* findOption(std::string_view name) {
+    if (name == "-h") {
+        name = "--help";
+    }
+    for (const OptionRow& row : optionTable()) {
+        if (row.name == name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+std::string withValue(const OptionRow& row) {
+    return row.value.empty() ? std::string(row.name) : std::string(row.name) + ' ' + std::string(row.value);
+}
+
+} // namespace
 
 std::optional<Options> parseCommandLine(int argc, const char* const* argv, std::string& error) {
     Options options;
     bool scenarioGiven = false;
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index];
-        const auto value = [&](std::string& target) {
-            if (index + 1 >= argc) {
+        if (argument.size() > 1 && argument.front() == '-') {
+            const OptionRow* const row = findOption(argument);
+            if (row == nullptr) {
+                error = "unknown option " + std::string(argument);
+                return std::nullopt;
+            }
+            if (!row->value.empty() && index + 1 >= argc) {
                 error = std::string(argument) + " needs a value";
-                return false;
-            }
-            target = argv[++index];
-            return true;
-        };
-        if (argument == "--help" || argument == "-h") {
-            error.clear();
-            return std::nullopt;
-        }
-        if (argument == "--module") {
-            if (!value(options.modulePath)) {
                 return std::nullopt;
             }
-        } else if (argument == "--name") {
-            if (!value(options.moduleName)) {
-                return std::nullopt;
+            row->apply(options, row->value.empty() ? std::string() : std::string(argv[++index]));
+            if (options.action != Options::Action::Run) {
+                return options;
             }
-        } else if (argument == "--trace") {
-            if (!value(options.traceLevels)) {
-                return std::nullopt;
-            }
-        } else if (argument == "--mermaid") {
-            if (!value(options.mermaidPath)) {
-                return std::nullopt;
-            }
-        } else if (argument == "--trace-location") {
-            options.traceLocation = true;
-        } else if (argument == "--check") {
-            options.check = true;
-        } else if (argument.size() > 1 && argument.front() == '-') {
-            error = "unknown option " + std::string(argument);
-            return std::nullopt;
         } else if (scenarioGiven) {
             error = "only one scenario may be given";
             return std::nullopt;
@@ -55,15 +92,30 @@ std::optional<Options> parseCommandLine(int argc, const char* const* argv, std::
     return options;
 }
 
-const char* usage() {
-    return "usage: errorhandler-sim [--module PATH] [--name NAME] [--trace LEVELS] [--trace-location]\n"
-           "                        [--check] [--mermaid FILE] [SCENARIO]\n"
-           "  --module PATH     the module library (default: the one beside the program)\n"
-           "  --name NAME       the module to ask GetVuskModule for (default \"DALT_ErrorHandler Module\")\n"
-           "  --trace LEVELS    trace levels enabled from the start: 1,2,3 in any selection, or none\n"
-           "  --trace-location  add component, file, line and function to trace and fatal lines\n"
-           "  --check           compare the output with the expected lines of the scenario\n"
-           "  --mermaid FILE    write the run as a Markdown file with a Mermaid sequence diagram\n"
+std::string usage() {
+    constexpr std::size_t kIndent = 20;
+    const std::string program = "usage: errorhandler-sim";
+    std::string text = program;
+    std::size_t lineLength = text.size();
+    for (const OptionRow& row : optionTable()) {
+        const std::string item = " [" + withValue(row) + ']';
+        if (lineLength + item.size() > 100) {
+            text += '\n' + std::string(program.size(), ' ');
+            lineLength = program.size();
+        }
+        text += item;
+        lineLength += item.size();
+    }
+    text += " [SCENARIO]\n";
+    for (const OptionRow& row : optionTable()) {
+        std::string line = "  " + withValue(row);
+        line.resize(std::max(line.size() + 2, kIndent), ' ');
+        for (const char c : row.help) {
+            line += c == '\n' ? '\n' + std::string(kIndent, ' ') : std::string(1, c);
+        }
+        text += line + '\n';
+    }
+    return text +
            "  SCENARIO          the scenario file; '-' or none reads standard input\n"
            "Exit status: 0 done, 1 --check found differences, 2 error of the simulator or the scenario,\n"
            "3 assertion report.\n";

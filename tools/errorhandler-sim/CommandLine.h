@@ -1,6 +1,5 @@
-// The simulator's command line:
-//   errorhandler-sim [--module PATH] [--name NAME] [--trace LEVELS] [--trace-location]
-//                    [--check] [--mermaid FILE] [SCENARIO]
+// The simulator's command line: its options, one row each in CommandLine.cpp, from which both
+// the parser and the usage text work.
 #pragma once
 
 #include <optional>
@@ -9,18 +8,20 @@
 namespace tarn::sim {
 
 struct Options {
+    enum class Action { Run, Help, Version };
+    Action action = Action::Run;
     std::string modulePath; // empty: the library beside the program
     std::string moduleName = "DALT_ErrorHandler Module";
-    std::string traceLevels = "none";
+    std::optional<std::string> traceLevels; // given with --trace
     bool traceLocation = false;
     bool check = false;
-    std::string mermaidPath;    // empty: no diagram
+    std::string mermaidPath;    // empty: no diagram; "-": standard output
     std::string scenario = "-"; // "-": standard input
 };
 
-// The options, or nothing with the reason in error (empty when help was asked for).
+// The options, or nothing with the reason in error.
 std::optional<Options> parseCommandLine(int argc, const char* const* argv, std::string& error);
 
-const char* usage();
+std::string usage();
 
 } // namespace tarn::sim

@@ -1,7 +1,9 @@
 #include "CommandParser.h"
 
+#include "CommandTable.h"
 #include "SystemStateNames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +12,8 @@ namespace tarn::sim {
 namespace {
 
 using Tokens = std::vector<std::string_view>;
+
+constexpr const char* kInt32Range = "a decimal number from -2147483648 to 2147483647";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -43,34 +47,73 @@ Tokens split(std::string_view text) {
     return tokens;
 }
 
-// A word of the input as a message may show it: quoted, unprintable bytes escaped, cut short
-// when long, so that garbage input gives a readable message.
+// The length of the valid UTF-8 sequence at the start of text, or 0: no overlong forms, no
+// surrogates, nothing beyond U+10FFFF.
+std::size_t utf8SequenceLength(std::string_view text) {
+    const auto byte = [&text](std::size_t index) { return static_cast<unsigned char>(text[index]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t index = 2; index < length; ++index) {
+        if (byte(index) < 0x80 || byte(index) > 0xbf) {
+            return 0;
+        }
+    }
+    // U+0080 to U+009F are control characters too.
+    return lead == 0xc2 && byte(1) < 0xa0 ? 0 : length;
+}
+
+// A word of the input as a message may show it: quoted, valid UTF-8 as it is, control
+// characters and invalid bytes escaped, cut short when long, so that garbage input gives a
+// readable message.
 std::string quoted(std::string_view word) {
     constexpr std::size_t kShown = 40;
     std::string text = "'";
-    for (std::size_t index = 0; index < word.size() && index < kShown; ++index) {
-        const auto byte = static_cast<unsigned char>(word[index]);
-        if (byte >= 0x20 && byte < 0x7f) {
-            text += static_cast<char>(byte);
+    std::size_t shown = 0;
+    while (!word.empty() && shown < kShown) {
+        const auto byte = static_cast<unsigned char>(word.front());
+        std::size_t length = byte >= 0x20 && byte < 0x7f ? 1 : utf8SequenceLength(word);
+        if (length > 0) {
+            text += word.substr(0, length);
         } else {
             char escaped[5];
             std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
             text += escaped;
+            length = 1;
         }
+        word.remove_prefix(length);
+        ++shown;
     }
-    if (word.size() > kShown) {
+    if (!word.empty()) {
         text += "...";
     }
     return text + "'";
 }
 
-std::string join(const Tokens& tokens) {
+std::string join(Tokens::const_iterator begin, Tokens::const_iterator end) {
     std::string text;
-    for (const auto token : tokens) {
+    for (auto token = begin; token != end; ++token) {
         if (!text.empty()) {
             text += ' ';
         }
-        text += token;
+        text += *token;
     }
     return text;
 }
@@ -82,220 +125,140 @@ ScenarioLine invalid(std::string error) {
     return line;
 }
 
-// Builds the commands of one line, or says why it is none.
-class LineParser {
-public:
-    explicit LineParser(const Tokens& tokens) : mTokens(tokens) { mCommand.text = join(tokens); }
+// A row's syntax split into the command's words and its argument placeholders.
+struct Syntax {
+    Tokens words;
+    Tokens placeholders;
 
-    ScenarioLine parse() {
-        const std::string_view word = mTokens.front();
-        if (const auto kind = withoutArguments(word)) {
-            return finish(*kind, 0, std::string(word));
+    explicit Syntax(const CommandRow& row) {
+        const Tokens tokens = split(row.syntax);
+        for (const auto token : tokens) {
+            const bool placeholder = token.front() == '[' || (token.front() >= 'A' && token.front() <= 'Z');
+            (placeholder || !placeholders.empty() ? placeholders : words).push_back(token);
+            if (token.front() == '[') {
+                break; // "[ERROR ...]": any number of them, the last argument
+            }
         }
-        if (word == "client") {
-            return client();
+    }
+
+    bool matches(const Tokens& tokens) const {
+        if (tokens.size() < words.size()) {
+            return false;
         }
-        if (word == "request") {
-            return state(CommandKind::Request, 1, "request STATE");
+        for (std::size_t index = 0; index < words.size(); ++index) {
+            if (tokens[index] != words[index]) {
+                return false;
+            }
         }
-        if (word == "raise") {
-            return code(CommandKind::Raise, 1, "raise CODE");
+        return true;
+    }
+
+    bool variadic() const { return !placeholders.empty() && placeholders.back().front() == '['; }
+
+    bool takes(std::size_t arguments) const {
+        return variadic() ? arguments + 1 >= placeholders.size() : arguments == placeholders.size();
+    }
+};
+
+// The row whose words begin the line, the one with the most words if several do.
+const CommandRow* findRow(const Tokens& tokens) {
+    const CommandRow* found = nullptr;
+    std::size_t foundWords = 0;
+    for (const CommandRow& row : commandTable()) {
+        const Syntax syntax(row);
+        if (syntax.matches(tokens) && syntax.words.size() > foundWords) {
+            found = &row;
+            foundWords = syntax.words.size();
         }
-        if (word == "clear") {
-            return code(CommandKind::Clear, 1, "clear CODE");
+    }
+    return found;
+}
+
+// Every row of the commands that start with this word, "client | client none".
+std::string family(std::string_view word, std::size_t& rows) {
+    std::string list;
+    rows = 0;
+    for (const CommandRow& row : commandTable()) {
+        if (Syntax(row).words.front() == word) {
+            list += (list.empty() ? "" : " | ") + std::string(row.syntax);
+            ++rows;
         }
-        if (word == "controller") {
-            return controller();
+    }
+    return list;
+}
+
+// Fills the command's values from the words after the command's own.
+class ArgumentReader {
+public:
+    explicit ArgumentReader(Command& command) : mCommand(command) {}
+
+    // Empty, or why the word is not such an argument.
+    std::string read(std::string_view placeholder, std::string_view word) {
+        if (placeholder == "STATE") {
+            return state(word);
         }
-        if (word == "errors") {
-            return errors();
+        if (placeholder == "SET") {
+            return set(word);
         }
-        if (word == "report") {
-            return report();
+        if (placeholder == "LEVELS") {
+            return levels(word);
         }
-        if (word == "service") {
-            return service();
+        if (placeholder.front() == '[') {
+            return error(word);
         }
-        if (word == "trace") {
-            return trace();
-        }
-        return invalid("unknown command " + quoted(word) + " (help lists the commands)");
+        return number(word);
     }
 
 private:
-    static std::optional<CommandKind> withoutArguments(std::string_view word) {
-        static const std::pair<std::string_view, CommandKind> kCommands[] = {
-            {"init", CommandKind::Init},
-            {"register", CommandKind::Register},
-            {"connect", CommandKind::Connect},
-            {"stop", CommandKind::Stop},
-            {"disconnect", CommandKind::Disconnect},
-            {"softswitch", CommandKind::Softswitch},
-            {"prepared", CommandKind::Prepared},
-            {"unload", CommandKind::Unload},
-            {"help", CommandKind::Help},
-        };
-        for (const auto& [name, kind] : kCommands) {
-            if (name == word) {
-                return kind;
-            }
+    void store(std::int32_t value) { (mNumbers++ == 0 ? mCommand.first : mCommand.second) = value; }
+
+    std::string number(std::string_view word) {
+        const auto value = parseInt32(word);
+        if (!value) {
+            return quoted(word) + " is not " + kInt32Range;
         }
-        return std::nullopt;
+        store(*value);
+        return {};
     }
 
-    // The command is complete when exactly `arguments` words follow its first `words` words.
-    ScenarioLine finish(CommandKind kind, std::size_t arguments, const std::string& usage,
-                        std::size_t words = 1) {
-        if (mTokens.size() != words + arguments) {
-            return invalid("wrong number of arguments; usage: " + usage);
-        }
-        mCommand.kind = kind;
-        ScenarioLine line;
-        line.kind = ScenarioLine::Kind::Command;
-        line.command = std::move(mCommand);
-        return line;
-    }
-
-    ScenarioLine client() {
-        if (mTokens.size() == 1) {
-            return finish(CommandKind::Client, 0, "client");
-        }
-        if (mTokens[1] != "none") {
-            return invalid("client takes no argument or 'none', not " + quoted(mTokens[1]));
-        }
-        return finish(CommandKind::ClientNone, 0, "client none", 2);
-    }
-
-    ScenarioLine state(CommandKind kind, std::size_t at, const std::string& usage) {
-        if (mTokens.size() != at + 1) {
-            return finish(kind, 1, usage, at);
-        }
-        if (const auto named = systemStateFromName(mTokens[at])) {
-            mCommand.first = *named;
-        } else if (const auto number = parseInt32(mTokens[at])) {
-            mCommand.first = *number;
+    std::string state(std::string_view word) {
+        if (const auto named = systemStateFromName(word)) {
+            store(*named);
+        } else if (const auto value = parseInt32(word)) {
+            store(*value);
         } else {
-            return invalid(quoted(mTokens[at]) +
-                           " is neither the name of a system state nor a 32-bit decimal number");
+            return quoted(word) + " is neither a system state (" + systemStateNameList() + ") nor " +
+                   kInt32Range;
         }
-        return finish(kind, 1, usage, at);
+        return {};
     }
 
-    ScenarioLine code(CommandKind kind, std::size_t at, const std::string& usage) {
-        if (mTokens.size() != at + 1) {
-            return finish(kind, 1, usage, at);
+    std::string set(std::string_view word) {
+        if (word == iface::welt::setName(iface::welt::SetId::Primary)) {
+            mCommand.set = iface::welt::SetId::Primary;
+        } else if (word == iface::welt::setName(iface::welt::SetId::Secondary)) {
+            mCommand.set = iface::welt::SetId::Secondary;
+        } else {
+            return quoted(word) + " is not an error set (primary or secondary)";
         }
-        if (!number(at, mCommand.first)) {
-            return notANumber(at);
-        }
-        return finish(kind, 1, usage, at);
+        return {};
     }
 
-    ScenarioLine controller() {
-        if (mTokens.size() < 2) {
-            return invalid("controller needs raise CODE, device A B or state STATE");
+    std::string levels(std::string_view word) {
+        if (!isTraceLevelList(word)) {
+            return notATraceLevelList(quoted(word));
         }
-        if (mTokens[1] == "raise") {
-            return code(CommandKind::ControllerRaise, 2, "controller raise CODE");
-        }
-        if (mTokens[1] == "state") {
-            return state(CommandKind::ControllerState, 2, "controller state STATE");
-        }
-        if (mTokens[1] != "device") {
-            return invalid("controller needs raise, device or state, not " + quoted(mTokens[1]));
-        }
-        if (mTokens.size() != 4) {
-            return finish(CommandKind::ControllerDevice, 2, "controller device A B", 2);
-        }
-        if (!number(2, mCommand.first)) {
-            return notANumber(2);
-        }
-        if (!number(3, mCommand.second)) {
-            return notANumber(3);
-        }
-        return finish(CommandKind::ControllerDevice, 2, "controller device A B", 2);
-    }
-
-    ScenarioLine errors() {
-        if (mTokens.size() < 2) {
-            return invalid("wrong number of arguments; usage: errors SET [ERROR ...]");
-        }
-        if (!errorSet(1)) {
-            return notASet(1);
-        }
-        for (std::size_t index = 2; index < mTokens.size(); ++index) {
-            if (!error(mTokens[index])) {
-                return invalid(quoted(mTokens[index]) +
-                               " is not an error (TYPE, TYPE:CODE or TYPE:CODE:MRI with a decimal TYPE)");
-            }
-        }
-        return finish(CommandKind::Errors, mTokens.size() - 1, "errors SET [ERROR ...]");
-    }
-
-    ScenarioLine report() {
-        if (mTokens.size() == 2 && !errorSet(1)) {
-            return notASet(1);
-        }
-        return finish(CommandKind::Report, 1, "report SET");
-    }
-
-    ScenarioLine service() {
-        if (mTokens.size() == 3) {
-            if (!errorSet(1)) {
-                return notASet(1);
-            }
-            if (!number(2, mCommand.first)) {
-                return notANumber(2);
-            }
-        }
-        return finish(CommandKind::Service, 2, "service SET VALUE");
-    }
-
-    ScenarioLine trace() {
-        if (mTokens.size() == 2) {
-            if (!isTraceLevelList(mTokens[1])) {
-                return invalid(quoted(mTokens[1]) +
-                               " is not a list of trace levels (1, 2 and 3 separated by commas, or none)");
-            }
-            mCommand.levels = std::string(mTokens[1]);
-        }
-        return finish(CommandKind::Trace, 1, "trace LEVELS");
-    }
-
-    bool number(std::size_t at, std::int32_t& value) const {
-        const auto parsed = parseInt32(mTokens[at]);
-        if (parsed) {
-            value = *parsed;
-        }
-        return parsed.has_value();
-    }
-
-    ScenarioLine notANumber(std::size_t at) const {
-        return invalid(quoted(mTokens[at]) + " is not a 32-bit decimal number");
-    }
-
-    bool errorSet(std::size_t at) {
-        if (mTokens[at] == "primary") {
-            mCommand.set = ErrorSet::Primary;
-            return true;
-        }
-        if (mTokens[at] == "secondary") {
-            mCommand.set = ErrorSet::Secondary;
-            return true;
-        }
-        return false;
-    }
-
-    ScenarioLine notASet(std::size_t at) const {
-        return invalid(quoted(mTokens[at]) + " is not an error set (primary or secondary)");
+        mCommand.levels = std::string(word);
+        return {};
     }
 
     // TYPE, TYPE:CODE or TYPE:CODE:MRI; the MRI is the rest of the word, colons included.
-    bool error(std::string_view word) {
+    std::string error(std::string_view word) {
         const std::size_t typeEnd = word.find(':');
         const auto type = parseInt32(word.substr(0, typeEnd));
         if (!type) {
-            return false;
+            return quoted(word) + " is not an error (TYPE, TYPE:CODE or TYPE:CODE:MRI with TYPE " +
+                   kInt32Range + ")";
         }
         iface::welt::Error error;
         error.setType(static_cast<iface::welt::ErrorType>(*type));
@@ -308,12 +271,50 @@ private:
             }
         }
         mCommand.errors.push_back(error);
-        return true;
+        return {};
     }
 
-    const Tokens& mTokens;
-    Command mCommand;
+    Command& mCommand;
+    int mNumbers = 0;
 };
+
+ScenarioLine parseCommand(const Tokens& tokens) {
+    const CommandRow* const row = findRow(tokens);
+    std::size_t relatives = 0;
+    const std::string relatedRows = family(tokens.front(), relatives);
+    // A word that none of the command's forms knows, as in "controller jump" or "client someone".
+    const auto noForm = [&] {
+        const std::string given = tokens.size() > 1 ? ", not " + quoted(tokens[1]) : "";
+        return invalid(std::string(tokens.front()) + " needs one of: " + relatedRows + given);
+    };
+    if (row == nullptr) {
+        return relatives == 0
+                   ? invalid("unknown command " + quoted(tokens.front()) + " (help lists the commands)")
+                   : noForm();
+    }
+    const Syntax syntax(*row);
+    const std::size_t arguments = tokens.size() - syntax.words.size();
+    if (!syntax.takes(arguments)) {
+        return relatives > 1 && syntax.words.size() == 1
+                   ? noForm()
+                   : invalid("wrong number of arguments; usage: " + std::string(row->syntax));
+    }
+    ScenarioLine line;
+    line.kind = ScenarioLine::Kind::Command;
+    Command& command = line.command;
+    command.row = row;
+    command.text = join(tokens.begin(), tokens.end());
+    command.arguments = join(tokens.begin() + static_cast<std::ptrdiff_t>(syntax.words.size()), tokens.end());
+    ArgumentReader reader(command);
+    for (std::size_t index = 0; index < arguments; ++index) {
+        const auto placeholder = syntax.placeholders[std::min(index, syntax.placeholders.size() - 1)];
+        if (std::string reason = reader.read(placeholder, tokens[syntax.words.size() + index]);
+            !reason.empty()) {
+            return invalid(std::move(reason));
+        }
+    }
+    return line;
+}
 
 } // namespace
 
@@ -334,8 +335,8 @@ bool isTraceLevelList(std::string_view levels) {
     }
 }
 
-const char* errorSetName(ErrorSet set) {
-    return set == ErrorSet::Primary ? "primary" : "secondary";
+std::string notATraceLevelList(const std::string& shown) {
+    return shown + " is not a list of trace levels (1, 2 and 3 separated by commas, or none)";
 }
 
 std::optional<std::int32_t> parseInt32(std::string_view text) {
@@ -378,32 +379,16 @@ ScenarioLine parseScenarioLine(std::string_view text) {
         line.expectation = std::string(text);
         return line;
     default:
-        return LineParser(split(text)).parse();
+        break;
     }
-}
-
-const char* commandSummary() {
-    return "Commands, one a line ('#' starts a comment):\n"
-           "  init | register | connect | stop | disconnect   lifecycle operations of the module\n"
-           "  client | client none                            setClient with the simulated client or empty\n"
-           "  softswitch | prepared                           softswitchPressed, preparedForOff\n"
-           "  request STATE                                   requestSystemState (name or number)\n"
-           "  raise CODE | clear CODE                         raise/clearControllerError on IErrorHandler\n"
-           "  controller raise CODE                           raiseControllerError on "
-           "IControllerStateClient\n"
-           "  controller device A B                           notifyDeviceState(A, B)\n"
-           "  controller state STATE                          notifySystemState(STATE)\n"
-           "  errors SET [ERROR ...]                          SET (primary|secondary) now holds these "
-           "errors;\n"
-           "                                                  ERROR is TYPE, TYPE:CODE or TYPE:CODE:MRI\n"
-           "  report SET                                      the set reports its list again\n"
-           "  service SET VALUE                               serviceNotification(VALUE) to the set's "
-           "subscribers\n"
-           "  trace LEVELS                                    enable exactly these levels (1,2,3 or none)\n"
-           "  unload                                          release the module and unload it (last "
-           "command)\n"
-           "  help                                            this list\n"
-           "End the input (Ctrl-D) to stop.\n";
+    Tokens tokens = split(text);
+    for (auto token = tokens.begin(); token != tokens.end(); ++token) {
+        if (token->front() == '#') {
+            tokens.erase(token, tokens.end());
+            break;
+        }
+    }
+    return parseCommand(tokens);
 }
 
 } // namespace tarn::sim

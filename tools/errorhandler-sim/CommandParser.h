@@ -1,10 +1,11 @@
 // Reading scenario lines: which lines are commands, which are expected output, which are
 // ignored, and what each command means.
 //
-// A scenario holds one command a line. Blank lines and lines starting with '#' are ignored; a
-// leading "> " is allowed, so that a transcript reads as a scenario; lines starting with '<',
-// '=', '~' or '!' are the expected output of the command before them. A trailing '\r' is
-// dropped, so that files written on Windows read the same.
+// A scenario holds one command a line, written as its row of the command table says. Blank lines
+// and lines starting with '#' are ignored, and a word starting with '#' starts a comment after a
+// command; a leading "> " is allowed, so that a transcript reads as a scenario; lines starting
+// with '<', '=', '~' or '!' are the expected output of the command before them. A trailing '\r'
+// is dropped, so that files written on Windows read the same.
 #pragma once
 
 #include "Command.h"
@@ -31,8 +32,7 @@ std::optional<std::int32_t> parseInt32(std::string_view text);
 
 // "none", or trace levels 1, 2 and 3 in any selection separated by commas ("1,2").
 bool isTraceLevelList(std::string_view levels);
-
-// The commands and their arguments, for the interactive 'help'.
-const char* commandSummary();
+// Why shown, a list that isTraceLevelList refused, is none.
+std::string notATraceLevelList(const std::string& shown);
 
 } // namespace tarn::sim

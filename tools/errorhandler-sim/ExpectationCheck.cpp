@@ -30,24 +30,35 @@ void compareBlock(const RecordedBlock& block, std::vector<Difference>& differenc
                     : std::max(common[row + 1][column], common[row][column + 1]);
         }
     }
-    int previousLine = block.line;
+    // Unexpected lines wait for the line of the next expected one, which is where they belong.
+    std::size_t waiting = differences.size();
+    const auto place = [&](int line) {
+        for (; waiting < differences.size(); ++waiting) {
+            differences[waiting].line = line;
+        }
+    };
+    int lastLine = block.line;
     std::size_t row = 0;
     std::size_t column = 0;
     while (row < rows || column < columns) {
         if (row < rows && column < columns &&
             withoutTrailingBlanks(expected[row].text) == withoutTrailingBlanks(actual[column])) {
-            previousLine = expected[row].line;
+            place(expected[row].line);
+            lastLine = expected[row].line;
             ++row;
             ++column;
         } else if (column < columns && (row == rows || common[row][column + 1] >= common[row + 1][column])) {
-            differences.push_back({Difference::Kind::Unexpected, previousLine, actual[column]});
+            differences.push_back({Difference::Kind::Unexpected, 0, actual[column]});
             ++column;
         } else {
+            place(expected[row].line);
             differences.push_back({Difference::Kind::Missing, expected[row].line, expected[row].text});
-            previousLine = expected[row].line;
+            waiting = differences.size();
+            lastLine = expected[row].line;
             ++row;
         }
     }
+    place(lastLine + 1);
 }
 
 } // namespace
@@ -63,6 +74,17 @@ std::vector<Difference> compareExpectations(const std::vector<RecordedBlock>& bl
 std::string describe(const std::string& sourceName, const Difference& difference) {
     const char* kind = difference.kind == Difference::Kind::Missing ? "missing: " : "unexpected: ";
     return sourceName + ':' + std::to_string(difference.line) + ": " + kind + difference.text;
+}
+
+std::string describeMatch(const std::string& sourceName, const std::vector<RecordedBlock>& blocks) {
+    std::size_t commands = 0;
+    std::size_t lines = 0;
+    for (const auto& block : blocks) {
+        commands += block.line > 0 ? 1 : 0;
+        lines += block.expected.size();
+    }
+    return sourceName + ": " + std::to_string(commands) + " commands, " + std::to_string(lines) +
+           " lines match";
 }
 
 } // namespace tarn::sim

@@ -15,7 +15,9 @@ namespace tarn::sim {
 struct Difference {
     enum class Kind { Missing, Unexpected };
     Kind kind = Kind::Missing;
-    int line = 0; // Missing: the expected line; Unexpected: the scenario line it came after
+    // Missing: the expected line. Unexpected: the line it would take in the scenario, that of
+    // the expected line it came before, or the line after its command's last line.
+    int line = 0;
     std::string text;
 };
 
@@ -23,5 +25,8 @@ std::vector<Difference> compareExpectations(const std::vector<RecordedBlock>& bl
 
 // "SOURCE:LINE: missing: TEXT" or "SOURCE:LINE: unexpected: TEXT".
 std::string describe(const std::string& sourceName, const Difference& difference);
+
+// For a run without differences: "SOURCE: N commands, M lines match".
+std::string describeMatch(const std::string& sourceName, const std::vector<RecordedBlock>& blocks);
 
 } // namespace tarn::sim

@@ -1,6 +1,7 @@
 #include "Interpreter.h"
 
 #include "CommandParser.h"
+#include "CommandTable.h"
 
 namespace tarn::sim {
 
@@ -23,7 +24,7 @@ bool Interpreter::handleLine(int number, std::string_view line) {
         break;
     }
     const Command& command = parsed.command;
-    if (command.kind == CommandKind::Help) {
+    if (command.row->run == Run::ByInterpreter) {
         mDiagnostics << commandSummary() << std::flush;
         return true;
     }
@@ -33,13 +34,18 @@ bool Interpreter::handleLine(int number, std::string_view line) {
     if (const std::string reason = mSimulation.unavailable(command); !reason.empty()) {
         return fail(number, "cannot " + command.text + ": " + reason);
     }
-    mRecorder.beginCommand(number, command.text);
+    mRecorder.beginCommand(number, command);
     mSimulation.execute(command);
-    mUnloaded = command.kind == CommandKind::Unload;
+    mUnloaded = command.row->run == Run::Unload;
     return true;
 }
 
 int Interpreter::run(std::string_view scenario) {
+    // Editors on Windows start a UTF-8 file with a byte-order mark.
+    constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+    if (scenario.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        scenario.remove_prefix(kByteOrderMark.size());
+    }
     int number = 0;
     while (!scenario.empty()) {
         const std::size_t end = scenario.find('\n');

@@ -25,7 +25,8 @@ public:
     // Handles one line (without its line end); false when the line is an error.
     bool handleLine(int number, std::string_view line);
 
-    // Handles every line of the scenario until the first error. Returns 0, or 2 after an error.
+    // Handles every line of the scenario until the first error; a UTF-8 byte-order mark at its
+    // start is skipped. Returns 0, or 2 after an error.
     int run(std::string_view scenario);
 
 private:

@@ -1,5 +1,7 @@
 #include "MermaidWriter.h"
 
+#include "CommandTable.h"
+
 #include <sstream>
 #include <string_view>
 
@@ -42,46 +44,18 @@ std::pair<std::string_view, std::string_view> firstWord(std::string_view text) {
     return {text.substr(0, blank), text.substr(blank + 1)};
 }
 
-struct Message {
-    std::string_view from;
-    std::string text;
-};
-
-// Who makes the call that a command stands for, and the call as the diagram names it.
-Message commandMessage(std::string_view command) {
-    const auto [word, rest] = firstWord(command);
-    const std::string arguments = rest.empty() ? std::string() : ' ' + std::string(rest);
-    static const std::pair<std::string_view, std::string_view> kLifecycle[] = {
-        {"init", "initModule"}, {"register", "registerModule"},     {"connect", "connectModule"},
-        {"stop", "stopModule"}, {"disconnect", "disconnectModule"}, {"unload", "unload"},
-    };
-    for (const auto& [name, call] : kLifecycle) {
-        if (word == name) {
-            return {"Host", std::string(call)};
-        }
+const char* participantName(Participant participant) {
+    switch (participant) {
+    case Participant::Host:
+        return "Host";
+    case Participant::Client:
+        return "Client";
+    case Participant::Controller:
+        return "Controller";
+    case Participant::ErrorService:
+        break;
     }
-    static const std::pair<std::string_view, std::string_view> kClient[] = {
-        {"softswitch", "softswitchPressed"}, {"prepared", "preparedForOff"},
-        {"request", "requestSystemState"},   {"raise", "raiseControllerError"},
-        {"clear", "clearControllerError"},
-    };
-    for (const auto& [name, call] : kClient) {
-        if (word == name) {
-            return {"Client", std::string(call) + arguments};
-        }
-    }
-    if (word == "client") {
-        return {"Client", rest.empty() ? "setClient" : "setClient(none)"};
-    }
-    if (word == "controller") {
-        const auto [what, values] = firstWord(rest);
-        const char* call = what == "raise"    ? "raiseControllerError "
-                           : what == "device" ? "notifyDeviceState "
-                                              : "notifySystemState ";
-        return {"Controller", call + std::string(values)};
-    }
-    const auto [set, value] = firstWord(rest);
-    return {"ErrorService", std::string(set) + " serviceNotification " + std::string(value)};
+    return "ErrorService";
 }
 
 // "< TARGET CALL": the participant that receives the call.
@@ -98,20 +72,20 @@ std::string_view receiver(std::string_view target) {
     return "ErrorService";
 }
 
-// Trace levels are the host's business; a change of an error set reaches the module only as
-// the set's reports to its subscribers, which are the messages.
-void writeCommand(std::ostream& out, std::string_view command) {
-    const std::string_view word = firstWord(command).first;
-    if (word == "trace") {
-        out << "    Note over Host: " << escaped(command) << '\n';
+void writeCommand(std::ostream& out, const RecordedBlock& block) {
+    const Drawing& drawing = block.row->drawing;
+    const char* from = participantName(drawing.from);
+    switch (drawing.shape) {
+    case Drawing::Shape::None:
         return;
-    }
-    if (word == "errors" || word == "report") {
-        out << "    Note over ErrorService: " << escaped(command) << '\n';
+    case Drawing::Shape::Note:
+        out << "    Note over " << from << ": " << escaped(block.command) << '\n';
         return;
+    case Drawing::Shape::Message:
+        break;
     }
-    const Message message = commandMessage(command);
-    out << "    " << message.from << "->>Module: " << escaped(message.text) << '\n';
+    const std::string arguments = block.arguments.empty() ? std::string() : ' ' + block.arguments;
+    out << "    " << from << "->>Module: " << escaped(std::string(drawing.call) + arguments) << '\n';
 }
 
 void writeLine(std::ostream& out, std::string_view line) {
@@ -145,8 +119,8 @@ std::string mermaidDocument(const std::string& title, const std::vector<Recorded
         << "    participant ErrorService\n"
         << "    participant Module\n";
     for (const auto& block : blocks) {
-        if (!block.command.empty()) {
-            writeCommand(out, block.command);
+        if (block.row != nullptr) {
+            writeCommand(out, block);
         }
         for (const auto& line : block.actual) {
             writeLine(out, line);

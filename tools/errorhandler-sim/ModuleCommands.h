@@ -38,8 +38,6 @@ public:
     void release();
 
 private:
-    void issue(const Command& command);
-
     hostkit::ActiveObjectWatch& mGate;
     iface::vusk::IModule* mModule = nullptr;
     std::shared_ptr<SimulatedClient> mClient;

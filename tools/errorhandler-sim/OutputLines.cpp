@@ -6,10 +6,6 @@ namespace tarn::sim {
 
 namespace {
 
-const char* setText(iface::welt::SetId set) {
-    return set == iface::welt::SetId::Primary ? "primary" : "secondary";
-}
-
 std::string fileName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -50,7 +46,7 @@ std::string connectorCallLine(const dvcprx::dalt_mirel::ConnectorCall& call) {
 
 std::string weltCallLine(const iface::welt::Call& call) {
     using Kind = iface::welt::Call::Kind;
-    const std::string set = setText(call.set);
+    const std::string set = iface::welt::setName(call.set);
     switch (call.kind) {
     case Kind::OpenErrorSet:
         return "< welt openErrorSet " + call.clientName;
@@ -69,8 +65,13 @@ std::string weltCallLine(const iface::welt::Call& call) {
     return "< welt ?";
 }
 
-std::string reportLine(iface::welt::SetId set, const std::vector<iface::welt::Error>& errors) {
-    std::string line = std::string("= ") + setText(set) + " errorsChanged";
+std::string reportLine(iface::welt::SetId set, int subscriber, bool numbered,
+                       const std::vector<iface::welt::Error>& errors) {
+    std::string line = std::string("= ") + iface::welt::setName(set);
+    if (numbered) {
+        line += '[' + std::to_string(subscriber) + ']';
+    }
+    line += " errorsChanged";
     for (const auto& error : errors) {
         line += ' ' + errorText(error);
     }

@@ -1,7 +1,8 @@
 // The text of each output line, built from what the stand-ins report.
 //
 //   < TARGET CALL ...   a call of the module on an outside component
-//   = SET errorsChanged ERROR ...   an error set's report to one subscriber
+//   = SET errorsChanged ERROR ...   an error set's report to one subscriber; SET[N] names the
+//                       subscriber by its number while the set has more than one (a reconnect)
 //   ~ Ln TEXT           a trace line of level n
 //   ! fatal TEXT        a fatal record
 //   ! assertion TEXT    an assertion report
@@ -22,7 +23,8 @@ std::string errorText(const iface::welt::Error& error);
 
 std::string connectorCallLine(const dvcprx::dalt_mirel::ConnectorCall& call);
 std::string weltCallLine(const iface::welt::Call& call);
-std::string reportLine(iface::welt::SetId set, const std::vector<iface::welt::Error>& errors);
+std::string reportLine(iface::welt::SetId set, int subscriber, bool numbered,
+                       const std::vector<iface::welt::Error>& errors);
 
 // withLocation adds the record's component, file (without its folders), line and function.
 std::string recordLine(const fen::rask::Record& record, bool withLocation);

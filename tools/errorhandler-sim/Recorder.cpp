@@ -4,13 +4,27 @@ namespace tarn::sim {
 
 Recorder::Recorder(std::FILE* echo) : mEcho(echo), mBlocks(1) {}
 
-void Recorder::beginCommand(int line, const std::string& command) {
-    const std::lock_guard<std::mutex> lock(mMutex);
+void Recorder::beginCommand(int line, const Command& command) {
     RecordedBlock block;
     block.line = line;
-    block.command = command;
+    block.command = command.text;
+    block.row = command.row;
+    block.arguments = command.arguments;
+    begin(std::move(block));
+}
+
+void Recorder::beginCommand(int line, const std::string& heading) {
+    RecordedBlock block;
+    block.line = line;
+    block.command = heading;
+    begin(std::move(block));
+}
+
+void Recorder::begin(RecordedBlock block) {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    const std::string echo = "> " + block.command;
     mBlocks.push_back(std::move(block));
-    write("> " + command);
+    write(echo);
 }
 
 void Recorder::expect(int line, const std::string& text) {

@@ -6,6 +6,8 @@
 // The expected lines of a transcript are kept beside the lines of their command, for --check.
 #pragma once
 
+#include "Command.h"
+
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -21,8 +23,10 @@ struct ExpectedLine {
 // One command and what followed it. The first block of a run has no command: it holds what
 // happened before the first command (the library's load) and what a scenario expects of it.
 struct RecordedBlock {
-    int line = 0;        // line number of the command in the scenario; 0 for the first block
-    std::string command; // the command as echoed, without "> "
+    int line = 0;                    // line number of the command in the scenario; 0 for the first block
+    std::string command;             // the command as echoed, without "> "
+    const CommandRow* row = nullptr; // the command's row; null for a block that is no command
+    std::string arguments;           // the command's arguments, as in command
     std::vector<ExpectedLine> expected;
     std::vector<std::string> actual;
 };
@@ -32,13 +36,16 @@ public:
     // echo: where each line is written as it arrives; null writes nowhere.
     explicit Recorder(std::FILE* echo);
 
-    void beginCommand(int line, const std::string& command);
+    void beginCommand(int line, const Command& command);
+    // A block under a heading that is no scenario command.
+    void beginCommand(int line, const std::string& heading);
     void expect(int line, const std::string& text);
     void emit(const std::string& line);
 
     std::vector<RecordedBlock> blocks() const;
 
 private:
+    void begin(RecordedBlock block);
     void write(const std::string& line);
 
     mutable std::mutex mMutex;

@@ -1,5 +1,7 @@
 #include "SimulatedHost.h"
 
+#include "CommandTable.h"
+
 namespace tarn::sim {
 
 std::unique_ptr<SimulatedHost> SimulatedHost::open(const std::string& libraryPath,
@@ -33,7 +35,7 @@ std::string SimulatedHost::unavailable(const Command& command) const {
 }
 
 void SimulatedHost::execute(const Command& command) {
-    if (command.kind == CommandKind::Unload) {
+    if (command.row->run == Run::Unload) {
         unload();
         return;
     }

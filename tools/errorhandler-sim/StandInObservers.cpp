@@ -6,8 +6,8 @@
 
 namespace tarn::sim {
 
-StandInObservers::StandInObservers(Recorder& recorder, bool traceLocation,
-                                   std::function<void()> onAssertion) {
+StandInObservers::StandInObservers(Recorder& recorder, bool traceLocation, std::function<void()> onAssertion,
+                                   fen::rask::Sink alsoTo) {
     iface::vusk::setConfirmationListener(
         [&recorder](iface::vusk::Module&, iface::vusk::Confirmation confirmation) {
             recorder.emit(std::string("< host ") + iface::vusk::confirmationName(confirmation));
@@ -17,12 +17,15 @@ StandInObservers::StandInObservers(Recorder& recorder, bool traceLocation,
     });
     iface::welt::setCallObserver(
         [&recorder](const iface::welt::Call& call) { recorder.emit(weltCallLine(call)); });
-    iface::welt::setReportObserver([&recorder](iface::welt::SetId set, const std::string&,
+    iface::welt::setReportObserver([&recorder](iface::welt::SetId set, const std::string&, int subscriber,
                                                const std::vector<iface::welt::Error>& errors) {
-        recorder.emit(reportLine(set, errors));
+        recorder.emit(reportLine(set, subscriber, iface::welt::subscriberCount(set) > 1, errors));
     });
-    fen::rask::setSink([&recorder, traceLocation](const fen::rask::Record& record) {
+    fen::rask::setSink([&recorder, traceLocation, alsoTo](const fen::rask::Record& record) {
         recorder.emit(recordLine(record, traceLocation));
+        if (alsoTo) {
+            alsoTo(record);
+        }
     });
     lang::Assertion::setHandler([&recorder, traceLocation, onAssertion](const lang::AssertionReport& report) {
         recorder.emit(assertionLine(report, traceLocation));

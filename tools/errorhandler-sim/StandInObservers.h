@@ -3,10 +3,13 @@
 // records and the assertion service's reports all become output lines of the recorder.
 //
 // The stand-ins keep their own behaviour; the observers only watch. An assertion report ends
-// the run: after its line is recorded, onAssertion is called, and it must not return.
+// the run: after its line is recorded, onAssertion is called, and it must not return. A trace
+// library record goes to alsoTo as well, when one is given.
 #pragma once
 
 #include "Recorder.h"
+
+#include <fen_rask_host.h>
 
 #include <functional>
 
@@ -14,7 +17,8 @@ namespace tarn::sim {
 
 class StandInObservers {
 public:
-    StandInObservers(Recorder& recorder, bool traceLocation, std::function<void()> onAssertion);
+    StandInObservers(Recorder& recorder, bool traceLocation, std::function<void()> onAssertion,
+                     fen::rask::Sink alsoTo = {});
     ~StandInObservers();
     StandInObservers(const StandInObservers&) = delete;
     StandInObservers& operator=(const StandInObservers&) = delete;

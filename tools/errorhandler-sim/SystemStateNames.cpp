@@ -28,4 +28,12 @@ std::optional<dalt_mirel::SystemState> systemStateFromName(std::string_view name
     return std::nullopt;
 }
 
+std::string systemStateNameList() {
+    std::string list;
+    for (std::int32_t value = firstState; value <= lastState; ++value) {
+        list += (list.empty() ? "" : ", ") + systemStateText(value);
+    }
+    return list;
+}
+
 } // namespace tarn::sim

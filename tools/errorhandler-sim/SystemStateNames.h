@@ -20,4 +20,7 @@ std::string systemStateText(std::int32_t state);
 // The state with this name, if it is one of the thirteen.
 std::optional<dvcprx::dalt_mirel::SystemState> systemStateFromName(std::string_view name);
 
+// The thirteen names in order of their values, separated by ", ".
+std::string systemStateNameList();
+
 } // namespace tarn::sim

@@ -10,12 +10,15 @@
 
 #include <fen_rask_host.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
-#include <sstream>
+#include <memory>
+#include <optional>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -30,18 +33,112 @@ namespace {
 
 using namespace tarn::sim;
 
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file != stdout) {
+            std::fclose(file);
+        }
+    }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// What a run writes besides its lines, opened before it starts so that it fails early.
+struct Outputs {
+    File mermaid;   // --mermaid
+    File traceFile; // FEN_RASK_FILE, without --trace
+};
+
 std::string sourceName(const Options& options) {
     return options.scenario == "-" ? "<stdin>" : options.scenario;
 }
 
+std::string lastError() {
+    return std::strerror(errno);
+}
+
+const char* environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The levels the run starts with: --trace's, else none for --check (a transcript sets its own),
+// else the trace library's FEN_RASK_LEVELS.
+std::optional<std::string> startLevels(const Options& options, std::string& error) {
+    std::string levels = options.traceLevels.value_or("none");
+    std::string source = levels;
+    if (!options.traceLevels && !options.check) {
+        const char* fromEnvironment = environment("FEN_RASK_LEVELS");
+        levels = fromEnvironment != nullptr ? fromEnvironment : "none";
+        source = "FEN_RASK_LEVELS=" + levels;
+    }
+    if (!isTraceLevelList(levels)) {
+        error = notATraceLevelList(source);
+        return std::nullopt;
+    }
+    return levels;
+}
+
+bool openOutputs(const Options& options, Outputs& outputs, std::string& error) {
+    if (options.mermaidPath == "-") {
+        outputs.mermaid.reset(stdout);
+    } else if (!options.mermaidPath.empty()) {
+        outputs.mermaid.reset(std::fopen(options.mermaidPath.c_str(), "w"));
+        if (!outputs.mermaid) {
+            error = "cannot write " + options.mermaidPath + ": " + lastError();
+            return false;
+        }
+    }
+    const char* traceFile = environment("FEN_RASK_FILE");
+    if (options.traceLevels || traceFile == nullptr) {
+        return true;
+    }
+    outputs.traceFile.reset(std::fopen(traceFile, "a"));
+    if (!outputs.traceFile) {
+        error = std::string("cannot write FEN_RASK_FILE ") + traceFile + ": " + lastError();
+        return false;
+    }
+    return true;
+}
+
+// The whole scenario file; false with the reason when it cannot be read.
+bool readScenario(const Options& options, std::string& scenario, std::string& reason) {
+    if (options.scenario == "-") {
+#if defined(_WIN32)
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        scenario.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(options.scenario, ignored)) {
+        reason = "Is a directory";
+        return false;
+    }
+    const File in(std::fopen(options.scenario.c_str(), "rb"));
+    if (!in) {
+        reason = lastError();
+        return false;
+    }
+    char buffer[4096];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+        scenario.append(buffer, read);
+    }
+    if (std::ferror(in.get()) != 0) {
+        reason = lastError();
+        return false;
+    }
+    return true;
+}
+
 // Writes what the options ask for after the run and gives the exit status.
-int finish(const Options& options, const Recorder& recorder, int status) {
+int finish(const Options& options, Outputs& outputs, const Recorder& recorder, int status) {
     const auto blocks = recorder.blocks();
-    if (!options.mermaidPath.empty()) {
-        std::ofstream out(options.mermaidPath);
-        out << mermaidDocument("errorhandler-sim: " + sourceName(options), blocks);
-        if (!out) {
-            std::cerr << "errorhandler-sim: cannot write " << options.mermaidPath << std::endl;
+    if (outputs.mermaid) {
+        const std::string document = mermaidDocument("errorhandler-sim: " + sourceName(options), blocks);
+        std::fwrite(document.data(), 1, document.size(), outputs.mermaid.get());
+        if (std::fflush(outputs.mermaid.get()) != 0 || std::ferror(outputs.mermaid.get()) != 0) {
+            std::cerr << "errorhandler-sim: cannot write " << options.mermaidPath << ": " << lastError()
+                      << std::endl;
             status = status == 0 ? 2 : status;
         }
     }
@@ -50,27 +147,14 @@ int finish(const Options& options, const Recorder& recorder, int status) {
         for (const auto& difference : differences) {
             std::cout << describe(sourceName(options), difference) << '\n';
         }
+        if (differences.empty() && status == 0) {
+            std::cerr << describeMatch(sourceName(options), blocks) << std::endl;
+        }
         status = status == 0 && !differences.empty() ? 1 : status;
     }
     std::cout.flush();
     std::fflush(stdout);
     return status;
-}
-
-bool readScenario(const Options& options, std::string& scenario) {
-    if (options.scenario == "-") {
-#if defined(_WIN32)
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
-        scenario.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
-    std::ifstream in(options.scenario, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    scenario.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 // At a terminal: prompt, and go on after an error.
@@ -84,11 +168,36 @@ void interact(Interpreter& interpreter) {
     std::cerr << std::endl;
 }
 
-int run(const Options& options) {
-    Recorder recorder(options.check ? nullptr : stdout);
-    fen::rask::setLevels(options.traceLevels);
-    const StandInObservers observers(recorder, options.traceLocation,
-                                     [&options, &recorder] { std::_Exit(finish(options, recorder, 3)); });
+// Each record as the trace library itself writes it, into FEN_RASK_FILE.
+fen::rask::Sink traceFileSink(std::FILE* file) {
+    if (file == nullptr) {
+        return {};
+    }
+    return [file](const fen::rask::Record& record) {
+        const std::string line = fen::rask::formatRecord(record) + '\n';
+        std::fwrite(line.data(), 1, line.size(), file);
+        std::fflush(file);
+    };
+}
+
+int run(const Options& options, Outputs& outputs, const std::string& levels) {
+    const bool interactive = options.scenario == "-" && isatty(fileno(stdin));
+    std::string scenario;
+    if (std::string reason; !interactive && !readScenario(options, scenario, reason)) {
+        std::cerr << "errorhandler-sim: cannot read " << options.scenario << ": " << reason << std::endl;
+        return 2;
+    }
+    const bool linesShown = !options.check && outputs.mermaid.get() != stdout;
+    Recorder recorder(linesShown ? stdout : nullptr);
+    fen::rask::setLevels(levels);
+    // The levels the run starts with open its transcript, which so checks the same without them.
+    if (levels != "none") {
+        recorder.beginCommand(0, parseScenarioLine("trace " + levels).command);
+    }
+    const StandInObservers observers(
+        recorder, options.traceLocation,
+        [&options, &outputs, &recorder] { std::_Exit(finish(options, outputs, recorder, 3)); },
+        traceFileSink(outputs.traceFile.get()));
     const std::string modulePath =
         options.modulePath.empty() ? tarn::hostkit::ModuleLibrary::besideProgram() : options.modulePath;
     std::string error;
@@ -99,18 +208,13 @@ int run(const Options& options) {
     }
     Interpreter interpreter(*session, recorder, sourceName(options), std::cerr);
     int status = 0;
-    if (options.scenario == "-" && isatty(fileno(stdin))) {
+    if (interactive) {
         interact(interpreter);
     } else {
-        std::string scenario;
-        if (!readScenario(options, scenario)) {
-            std::cerr << "errorhandler-sim: cannot read " << options.scenario << std::endl;
-            return 2;
-        }
         status = interpreter.run(scenario);
     }
     session.reset();
-    return finish(options, recorder, status);
+    return finish(options, outputs, recorder, status);
 }
 
 } // namespace
@@ -118,18 +222,23 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
     std::string error;
     const auto options = parseCommandLine(argc, argv, error);
-    if (!options && error.empty()) {
-        std::cout << usage();
-        return 0;
-    }
     if (!options) {
         std::cerr << "errorhandler-sim: " << error << '\n' << usage();
         return 2;
     }
-    if (!isTraceLevelList(options->traceLevels)) {
-        std::cerr << "errorhandler-sim: " << options->traceLevels
-                  << " is not a list of trace levels (1, 2 and 3 separated by commas, or none)\n";
+    if (options->action == Options::Action::Help) {
+        std::cout << usage();
+        return 0;
+    }
+    if (options->action == Options::Action::Version) {
+        std::cout << "errorhandler-sim " ERRORHANDLER_SIM_VERSION "\n";
+        return 0;
+    }
+    const auto levels = startLevels(*options, error);
+    Outputs outputs;
+    if (!levels || !openOutputs(*options, outputs, error)) {
+        std::cerr << "errorhandler-sim: " << error << std::endl;
         return 2;
     }
-    return run(*options);
+    return run(*options, outputs, *levels);
 }

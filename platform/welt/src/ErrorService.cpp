@@ -10,11 +10,13 @@ namespace {
 struct Subscriber {
     std::string clientName;
     std::shared_ptr<IErrorClient> client;
+    int number = 0; // in subscription order
 };
 
 struct SetContent {
     std::vector<Error> errors;
     std::vector<Subscriber> subscribers;
+    int subscriptions = 0;
 };
 
 struct ServiceState {
@@ -49,7 +51,7 @@ Report snapshot(ServiceState& state, SetId set) {
 void deliver(const Report& report) {
     for (const Subscriber& subscriber : report.subscribers) {
         if (report.observer) {
-            (*report.observer)(report.set, subscriber.clientName, report.errors);
+            (*report.observer)(report.set, subscriber.clientName, subscriber.number, report.errors);
         }
         subscriber.client->errorsChanged(report.errors);
     }
@@ -80,11 +82,12 @@ void subscribe(SetId set, const std::string& clientName, std::shared_ptr<IErrorC
     {
         ServiceState& state = serviceState();
         const std::lock_guard<std::mutex> lock(state.mutex);
-        content(state, set).subscribers.push_back(Subscriber{clientName, client});
+        SetContent& setContent = content(state, set);
+        setContent.subscribers.push_back(Subscriber{clientName, client, ++setContent.subscriptions});
         report = snapshot(state, set);
     }
     // The new subscriber alone hears the current list.
-    report.subscribers = {Subscriber{clientName, std::move(client)}};
+    report.subscribers = {report.subscribers.back()};
     deliver(report);
 }
 

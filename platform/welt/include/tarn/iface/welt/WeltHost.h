@@ -53,9 +53,11 @@ TARN_WELT_API void reset();
 namespace tarn::iface::welt {
 
 // Called just before the in-process service hands a list to one subscriber (errorsChanged),
-// on the reporting thread. An empty observer removes it.
-using ReportObserver =
-    std::function<void(SetId set, const std::string& clientName, const std::vector<Error>& errors)>;
+// on the reporting thread. subscriber tells the set's subscribers apart, which may share a client
+// name: 1 for the set's first subscription since the last reset, 2 for the next, and so on. An
+// empty observer removes it.
+using ReportObserver = std::function<void(SetId set, const std::string& clientName, int subscriber,
+                                          const std::vector<Error>& errors)>;
 TARN_WELT_API void setReportObserver(ReportObserver observer);
 
 } // namespace tarn::iface::welt

@@ -1,0 +1,131 @@
+#include "CommandTable.h"
+
+#include "SystemStateNames.h"
+
+#include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+
+#include <fen_rask_host.h>
+
+#include <algorithm>
+
+namespace tarn::sim {
+
+namespace {
+
+namespace connector = dvcprx::dalt_mirel;
+namespace welt = iface::welt;
+
+connector::SystemState stateOf(const Command& command) {
+    return static_cast<connector::SystemState>(command.first);
+}
+
+const Drawing kHidden{};
+
+Drawing fromHost(std::string_view call) {
+    return {Drawing::Shape::Message, Participant::Host, call};
+}
+
+Drawing fromClient(std::string_view call) {
+    return {Drawing::Shape::Message, Participant::Client, call};
+}
+
+Drawing fromController(std::string_view call) {
+    return {Drawing::Shape::Message, Participant::Controller, call};
+}
+
+Drawing note(Participant over) {
+    return {Drawing::Shape::Note, over, {}};
+}
+
+// clang-format off
+std::vector<CommandRow> makeTable() {
+    using T = const CommandTarget&;
+    using C = const Command&;
+    return {
+        {"init", "the host's initModule", Need::Module, Run::InModule,
+            [](T t, C) { t.module->initModule(); }, fromHost("initModule")},
+        {"register", "the host's registerModule", Need::Module, Run::InModule,
+            [](T t, C) { t.module->registerModule(); }, fromHost("registerModule")},
+        {"connect", "the host's connectModule", Need::Module, Run::InModule,
+            [](T t, C) { t.module->connectModule(); }, fromHost("connectModule")},
+        {"stop", "the host's stopModule", Need::Module, Run::InModule,
+            [](T t, C) { t.module->stopModule(); }, fromHost("stopModule")},
+        {"disconnect", "the host's disconnectModule", Need::Module, Run::InModule,
+            [](T t, C) { t.module->disconnectModule(); }, fromHost("disconnectModule")},
+        {"client", "the simulated client registers itself (setClient)", Need::ErrorHandler, Run::InModule,
+            [](T t, C) { connector::heldErrorHandler()->setClient(t.client); }, fromClient("setClient")},
+        {"client none", "setClient with an empty reference", Need::ErrorHandler, Run::InModule,
+            [](T, C) { connector::heldErrorHandler()->setClient(nullptr); }, fromClient("setClient(none)")},
+        {"softswitch", "the client's softswitchPressed", Need::ErrorHandler, Run::InModule,
+            [](T, C) { connector::heldErrorHandler()->softswitchPressed(); }, fromClient("softswitchPressed")},
+        {"prepared", "the client's preparedForOff", Need::ErrorHandler, Run::InModule,
+            [](T, C) { connector::heldErrorHandler()->preparedForOff(); }, fromClient("preparedForOff")},
+        {"request STATE", "the client's requestSystemState", Need::ErrorHandler, Run::InModule,
+            [](T, C c) { connector::heldErrorHandler()->requestSystemState(stateOf(c)); },
+            fromClient("requestSystemState")},
+        {"raise CODE", "the client's raiseControllerError", Need::ErrorHandler, Run::InModule,
+            [](T, C c) { connector::heldErrorHandler()->raiseControllerError(c.first); },
+            fromClient("raiseControllerError")},
+        {"clear CODE", "the client's clearControllerError", Need::ErrorHandler, Run::InModule,
+            [](T, C c) { connector::heldErrorHandler()->clearControllerError(c.first); },
+            fromClient("clearControllerError")},
+        {"controller raise CODE", "raiseControllerError on IControllerStateClient", Need::ControllerClient,
+            Run::InModule, [](T, C c) { connector::heldControllerStateClient()->raiseControllerError(c.first); },
+            fromController("raiseControllerError")},
+        {"controller device A B", "notifyDeviceState(A, B) on IControllerStateClient", Need::ControllerClient,
+            Run::InModule,
+            [](T, C c) { connector::heldControllerStateClient()->notifyDeviceState(c.first, c.second); },
+            fromController("notifyDeviceState")},
+        {"controller state STATE", "notifySystemState on IControllerStateClient", Need::ControllerClient,
+            Run::InModule, [](T, C c) { connector::heldControllerStateClient()->notifySystemState(stateOf(c)); },
+            fromController("notifySystemState")},
+        {"errors SET [ERROR ...]", "the set now holds exactly these errors and reports them", Need::Module,
+            Run::InModule, [](T, C c) { welt::setErrors(c.set, c.errors); }, note(Participant::ErrorService)},
+        {"report SET", "the set reports its list again", Need::Module, Run::InModule,
+            [](T, C c) { welt::report(c.set); }, note(Participant::ErrorService)},
+        {"service SET VALUE", "serviceNotification(VALUE) to the set's subscribers", Need::Module, Run::InModule,
+            [](T, C c) { welt::serviceNotification(c.set, c.first); },
+            {Drawing::Shape::Message, Participant::ErrorService, "serviceNotification"}},
+        {"trace LEVELS", "enable exactly these trace levels (1,2,3 in any selection, or none)", Need::Nothing,
+            Run::AtOnce, [](T, C c) { fen::rask::setLevels(c.levels); }, note(Participant::Host)},
+        {"unload", "release the module and unload its library (the last command)", Need::Module, Run::Unload,
+            nullptr, fromHost("unload")},
+        {"help", "this list", Need::Nothing, Run::ByInterpreter, nullptr, kHidden},
+    };
+}
+// clang-format on
+
+} // namespace
+
+const std::vector<CommandRow>& commandTable() {
+    static const std::vector<CommandRow> table = makeTable();
+    return table;
+}
+
+std::string commandSummary() {
+    constexpr std::size_t kColumn = 26;
+    constexpr std::size_t kWidth = 100;
+    std::string text = "Commands, one a line ('#' starts a comment):\n";
+    for (const CommandRow& row : commandTable()) {
+        std::string line = "  " + std::string(row.syntax);
+        line.resize(std::max(line.size() + 1, kColumn), ' ');
+        text += line + std::string(row.help) + '\n';
+    }
+    text += "ERROR is TYPE, TYPE:CODE or TYPE:CODE:MRI. TYPE, CODE, A, B and VALUE are decimal numbers from\n"
+            "-2147483648 to 2147483647; a STATE is such a number or one of the names\n";
+    std::string line = " ";
+    const std::string names = systemStateNameList() + '.';
+    for (std::size_t start = 0; start < names.size();) {
+        const std::size_t end = std::min(names.find(' ', start), names.size());
+        const std::string name = names.substr(start, end - start);
+        if (line.size() + 1 + name.size() > kWidth) {
+            text += line + '\n';
+            line = " ";
+        }
+        line += ' ' + name;
+        start = end + 1;
+    }
+    return text + line + "\nEnd the input (Ctrl-D) to stop.\n";
+}
+
+} // namespace tarn::sim
