@@ -20,7 +20,7 @@ const std::vector<OptionRow>& optionTable() {
     using O = Options&;
     using V = const std::string&;
     static const std::vector<OptionRow> table = {
-        {"--module", "PATH", "the module library (default: the one beside the program)",
+        {"--module", "PATH", "the module library (default: beside the program, or else in ../bin)",
             [](O o, V v) { o.modulePath = v; }},
         {"--name", "NAME", "the module to ask GetVuskModule for (default \"DALT_ErrorHandler Module\")",
             [](O o, V v) { o.moduleName = v; }},
