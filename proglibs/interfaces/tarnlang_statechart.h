@@ -70,7 +70,7 @@ public:
     }
 
     std::shared_ptr<Owner> getOwner() {
-        const std::shared_ptr<Owner> owner = mWeakOwner.lock();
+        std::shared_ptr<Owner> owner = mWeakOwner.lock();
         // The condition's text is part of the report; keep it as written.
         // clang-format off
         TARN_ASSERT(owner!=nullptr, "statemachine owner no longer alive!");

@@ -48,7 +48,7 @@ template <class StateBase> const std::string& TypeNames::statePath(const StateBa
     std::string path = shortName(type);
     for (const StateBase* outer = state.outer_state_ptr(); outer != nullptr;
          outer = outer->outer_state_ptr()) {
-        path = shortName(typeid(*outer)) + "::" + path;
+        path.insert(0, shortName(typeid(*outer)) + "::");
     }
     return mStatePaths.emplace(type, std::move(path)).first->second;
 }
