@@ -2,6 +2,7 @@
 
 #include <fen_rask.h>
 
+#include <cstddef>
 #include <exception>
 #include <system_error>
 
@@ -151,8 +152,8 @@ ActiveObject::~ActiveObject() {
         return;
     }
 #if defined(_WIN32)
-    // A thread cannot start, nor end, while this one holds the loader lock: a thread that has
-    // not started by now will not start before the library it runs tasks for is gone.
+    // No thread starts while this one holds the loader lock: one that has not started by now
+    // cannot come to its tasks before the library they belong to is gone.
     mWorker->waitUntilFinished({hasEnded(mThread), holdsLoaderLock()});
     letThreadGo();
 #else
