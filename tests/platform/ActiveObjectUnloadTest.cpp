@@ -21,9 +21,8 @@ namespace {
 constexpr int probeTasks = 3; // as many as unload_probe.cpp posts
 
 #if defined(_WIN32)
-// The bare file name, which Windows looks up in the executable's folder first.
 void* loadProbe() {
-    void* handle = LoadLibraryA("tarn.test.unload_probe.dll");
+    void* handle = LoadLibraryA(TARN_UNLOAD_PROBE);
     if (handle == nullptr) {
         throw std::runtime_error("LoadLibraryA failed, error " + std::to_string(GetLastError()));
     }
@@ -33,9 +32,8 @@ void unloadProbe(void* handle) {
     FreeLibrary(static_cast<HMODULE>(handle));
 }
 #else
-// The executable's run path names its folder, where the library is built.
 void* loadProbe() {
-    void* handle = dlopen("tarn.test.unload_probe.so", RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(TARN_UNLOAD_PROBE, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         throw std::runtime_error(std::string("dlopen failed: ") + dlerror());
     }
