@@ -34,8 +34,8 @@ bool anyErrorPresent(const std::map<bool, bool>& errorPresent) {
     return errorPresent.at(false) || errorPresent.at(true);
 }
 
-void clearSoftswitchTypes(welt::IErrorSet* errorSet) {
-    if (errorSet == nullptr) {
+void clearSoftswitchTypes(const std::shared_ptr<welt::IErrorSet>& errorSet) {
+    if (!errorSet) {
         return;
     }
     errorSet->removeErrors(controllerErrorType, welt::OptionalString());
@@ -150,8 +150,8 @@ void ErrorHandler::requestEngineReboot() {
 
 void ErrorHandler::signalSoftswitchToErrorService() {
     post([self = shared_from_this()] {
-        clearSoftswitchTypes(self->connectedErrorSet().get());
-        clearSoftswitchTypes(self->connectedSecondaryErrorSet().get());
+        clearSoftswitchTypes(self->connectedErrorSet());
+        clearSoftswitchTypes(self->connectedSecondaryErrorSet());
     });
 }
 
