@@ -40,12 +40,3 @@ function(tarn_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarn::gtest)
     add_test(NAME ${name} COMMAND ${name})
 endfunction()
-
-# tarn_add_parts(<folders...>): adds each folder that has a CMakeLists.txt.
-macro(tarn_add_parts)
-    foreach(part ${ARGN})
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${part}/CMakeLists.txt)
-            add_subdirectory(${part})
-        endif()
-    endforeach()
-endmacro()

@@ -34,6 +34,14 @@ bool anyErrorPresent(const std::map<bool, bool>& errorPresent) {
     return errorPresent.at(false) || errorPresent.at(true);
 }
 
+void clearSoftswitchTypes(const std::shared_ptr<welt::IErrorSet>& errorSet) {
+    if (!errorSet) {
+        return;
+    }
+    errorSet->removeErrors(controllerErrorType, welt::OptionalString());
+    errorSet->removeErrors(softswitchClearedType, welt::OptionalString());
+}
+
 // Asks for the connector anew and holds it, with its controller-state service, until the call
 // on the service has returned.
 template <class Call> void callControllerState(const Call& call) {
@@ -49,6 +57,15 @@ ErrorHandler::ErrorHandler(std::shared_ptr<tarn::iface::ao::IActiveObject> activ
 
 void ErrorHandler::post(const std::function<void()>& task) const {
     mActiveObject->post(task);
+}
+
+// Without a registered client a notification cannot be delivered: it is reported and dropped.
+template <class Call> void ErrorHandler::postToClient(Call call) {
+    post([self = shared_from_this(), call = std::move(call)] {
+        if (const auto client = self->registeredClient()) {
+            call(*client);
+        }
+    });
 }
 
 // Before registerHandler there is no machine to take the event; it is reported and dropped.
@@ -97,43 +114,23 @@ void ErrorHandler::disconnectHandler() {
 }
 
 void ErrorHandler::softswitchUnconsumed() {
-    post([self = shared_from_this()] {
-        if (const auto client = self->registeredClient()) {
-            client->softswitchUnconsumed();
-        }
-    });
+    postToClient([](IErrorHandlerClient& client) { client.softswitchUnconsumed(); });
 }
 
 void ErrorHandler::prepareForOff() {
-    post([self = shared_from_this()] {
-        if (const auto client = self->registeredClient()) {
-            client->prepareForOff();
-        }
-    });
+    postToClient([](IErrorHandlerClient& client) { client.prepareForOff(); });
 }
 
 void ErrorHandler::setErrorPresent(bool present) {
-    post([self = shared_from_this(), present] {
-        if (const auto client = self->registeredClient()) {
-            client->setErrorPresent(present);
-        }
-    });
+    postToClient([present](IErrorHandlerClient& client) { client.setErrorPresent(present); });
 }
 
 void ErrorHandler::notifyDeviceState(std::int32_t first, std::int32_t second) {
-    post([self = shared_from_this(), first, second] {
-        if (const auto client = self->registeredClient()) {
-            client->notifyDeviceState(first, second);
-        }
-    });
+    postToClient([first, second](IErrorHandlerClient& client) { client.notifyDeviceState(first, second); });
 }
 
 void ErrorHandler::notifySystemState(SystemState state) {
-    post([self = shared_from_this(), state] {
-        if (const auto client = self->registeredClient()) {
-            client->notifySystemState(state);
-        }
-    });
+    postToClient([state](IErrorHandlerClient& client) { client.notifySystemState(state); });
 }
 
 // The two requests need nothing of the handler: they ask for the connector anew.
@@ -153,29 +150,35 @@ void ErrorHandler::requestEngineReboot() {
 
 void ErrorHandler::signalSoftswitchToErrorService() {
     post([self = shared_from_this()] {
-        InnerData& data = self->mInner.get();
-        if (const auto errorSet = data.mErrorSet) {
-            errorSet->removeErrors(controllerErrorType, welt::OptionalString());
-            errorSet->removeErrors(softswitchClearedType, welt::OptionalString());
-        } else {
-            TARN_FATAL("mErrorSet not set");
-        }
-        if (const auto secondaryErrorSet = data.mSecondaryErrorSet) {
-            secondaryErrorSet->removeErrors(controllerErrorType, welt::OptionalString());
-            secondaryErrorSet->removeErrors(softswitchClearedType, welt::OptionalString());
-        } else {
-            TARN_FATAL("mSecondaryErrorSet not set");
-        }
+        clearSoftswitchTypes(self->connectedErrorSet());
+        clearSoftswitchTypes(self->connectedSecondaryErrorSet());
     });
 }
 
-// Without a registered client a notification cannot be delivered: it is reported and dropped.
 std::shared_ptr<IErrorHandlerClient> ErrorHandler::registeredClient() {
     auto client = mInner.get().mClient;
     if (!client) {
         TARN_FATAL("mClient not set");
     }
     return client;
+}
+
+// Before connectHandler and after disconnectHandler there is no error set to write to: the write
+// is reported and dropped.
+std::shared_ptr<welt::IErrorSet> ErrorHandler::connectedErrorSet() {
+    auto errorSet = mInner.get().mErrorSet;
+    if (!errorSet) {
+        TARN_FATAL("mErrorSet not set");
+    }
+    return errorSet;
+}
+
+std::shared_ptr<welt::IErrorSet> ErrorHandler::connectedSecondaryErrorSet() {
+    auto errorSet = mInner.get().mSecondaryErrorSet;
+    if (!errorSet) {
+        TARN_FATAL("mSecondaryErrorSet not set");
+    }
+    return errorSet;
 }
 
 void ErrorHandler::registerClient(const std::shared_ptr<IErrorHandlerClient>& client) {
@@ -207,23 +210,17 @@ void ErrorHandler::addControllerError(int code) {
     error.setType(controllerErrorType);
     error.setMri(controllerMri);
     error.setCode(std::to_string(code));
-    const auto errorSet = mInner.get().mErrorSet;
-    if (!errorSet) {
-        TARN_FATAL("mErrorSet not set");
-        return;
+    if (const auto errorSet = connectedErrorSet()) {
+        errorSet->addError(error);
     }
-    errorSet->addError(error);
 }
 
 void ErrorHandler::removeControllerError(int code) {
     welt::OptionalString codeText;
     codeText.setValue(std::to_string(code));
-    const auto errorSet = mInner.get().mErrorSet;
-    if (!errorSet) {
-        TARN_FATAL("mErrorSet not set");
-        return;
+    if (const auto errorSet = connectedErrorSet()) {
+        errorSet->removeErrors(controllerErrorType, codeText);
     }
-    errorSet->removeErrors(controllerErrorType, codeText);
 }
 
 ErrorHandler::ErrorHandlerServer::ErrorHandlerServer(std::shared_ptr<ErrorHandler> owner)

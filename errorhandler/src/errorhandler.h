@@ -106,10 +106,14 @@ public:
 
 private:
     void post(const std::function<void()>& task) const;
+    // Posts a task that hands the registered client to call.
+    template <class Call> void postToClient(Call call);
 
     // The following run inside tasks, on the active object's thread.
     template <class Event> void processEvent(const Event& event);
     std::shared_ptr<IErrorHandlerClient> registeredClient();
+    std::shared_ptr<tarn::iface::welt::IErrorSet> connectedErrorSet();
+    std::shared_ptr<tarn::iface::welt::IErrorSet> connectedSecondaryErrorSet();
     void registerClient(const std::shared_ptr<IErrorHandlerClient>& client);
     void evaluateErrors(bool primary, const std::vector<tarn::iface::welt::Error>& errors);
     void addControllerError(int code);

@@ -70,7 +70,7 @@ public:
     }
 
     std::shared_ptr<Owner> getOwner() {
-        const std::shared_ptr<Owner> owner = mWeakOwner.lock();
+        std::shared_ptr<Owner> owner = mWeakOwner.lock();
         // The condition's text is part of the report; keep it as written.
         // clang-format off
         TARN_ASSERT(owner!=nullptr, "statemachine owner no longer alive!");
@@ -82,12 +82,16 @@ public:
     // consumed, deferred or discarded. The event is dropped and nothing changes.
     void unconsumed_event(const boost::statechart::event_base& event) {
         stateLogging(mName, LazyText([&] {
-                         return "unconsumed event [" + type_names::shortName(typeid(event)) +
-                                "] in state [ " + currentStateNames() + "]";
+                         return "unconsumed event [" + mTypeNames.shortName(typeid(event)) + "] in state [ " +
+                                currentStateNames() + "]";
                      }),
                      mTraceLevel);
         logCurrentState();
     }
+
+    // The machine's own name cache, for its reactions' lines (discardal's); only for use while
+    // an event is being delivered, under the machine's lock.
+    TypeNames& typeNames() { return mTypeNames; }
 
     void logCurrentState() {
         stateLogging(mName, LazyText([&] { return "Current state [" + currentStateNames() + "]"; }),
@@ -95,17 +99,19 @@ public:
     }
 
     template <class Event> std::string eventName(const Event& event) const {
-        return type_names::shortName(typeid(event));
+        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        return mTypeNames.shortName(typeid(event));
     }
 
     // "1: {Outer::Inner} 2: {Other} " for each active innermost state; empty when none is active.
     std::string currentStateNames() const {
+        const std::lock_guard<std::recursive_mutex> lock(mMutex);
         std::string names;
         int number = 0;
         for (auto state = this->state_begin(); state != this->state_end(); ++state) {
             names += std::to_string(++number);
             names += ": {";
-            names += type_names::statePath(*state);
+            names += mTypeNames.statePath(*state);
             names += "} ";
         }
         return names;
@@ -119,7 +125,9 @@ private:
     int mTraceLevel;
     std::shared_ptr<Owner> mStrongOwner;
     std::weak_ptr<Owner> mWeakOwner;
-    std::recursive_mutex mMutex;
+    // Guards the delivery of events and, with it, the name cache.
+    mutable std::recursive_mutex mMutex;
+    mutable TypeNames mTypeNames;
 };
 
 } // namespace tarn::lang

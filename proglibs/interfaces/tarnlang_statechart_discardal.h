@@ -7,7 +7,7 @@
 //       sc::transition<EvC, Other> > reactions;
 //
 // The line, at level 2, reads "Discarded event <event type> in state <state type>" with the
-// full type names.
+// full type names. The state's machine is a tarn::lang::StateMachine, whose name cache it uses.
 #pragma once
 
 #include "tarnlang_trace.h"
@@ -26,8 +26,9 @@ template <class Event> struct discardal {
         if (!(eventType == Event::static_type())) {
             return boost::statechart::detail::no_reaction;
         }
-        TARN_TRACE(discardLevel, "Discarded event %s in state %s", type_names::fullName(typeid(event)),
-                   type_names::fullName(typeid(State)));
+        TypeNames& names = state.outermost_context().typeNames();
+        TARN_TRACE(discardLevel, "Discarded event %s in state %s", names.fullName(typeid(event)),
+                   names.fullName(typeid(State)));
         return boost::statechart::detail::result_utility::get_result(state.discard_event());
     }
 

@@ -10,7 +10,8 @@ namespace {
 
 template <class T> union Storage {
     constexpr Storage() : mNone() {}
-    ~Storage() {}
+    // Written out: a defaulted destructor of a union with a member like T is deleted.
+    ~Storage() {} // NOLINT(modernize-use-equals-default)
 
     char mNone;
     T mValue;

@@ -90,9 +90,9 @@ TEST_F(ActiveObjectTest, APostFromItsOwnThreadQueuesTheTaskBehindTheRunningOne) 
     const auto object = create("self posting");
     std::vector<std::string> steps;
     object->post([&] {
-        steps.push_back("outer begins");
-        object->post([&] { steps.push_back("inner"); });
-        steps.push_back("outer ends");
+        steps.emplace_back("outer begins");
+        object->post([&] { steps.emplace_back("inner"); });
+        steps.emplace_back("outer ends");
     });
     waitUntilIdle();
     EXPECT_THAT(steps, ElementsAre("outer begins", "outer ends", "inner"));
@@ -145,9 +145,9 @@ TEST_F(ActiveObjectTest, DroppingTheLastReferenceOnItsOwnThreadLetsItFinishByIts
     auto holder = std::make_shared<std::shared_ptr<IActiveObject>>(create("stopping itself"));
     std::vector<std::string> steps;
     (*holder)->post([&steps, holder] {
-        (*holder)->post([&steps] { steps.push_back("queued before the drop"); });
+        (*holder)->post([&steps] { steps.emplace_back("queued before the drop"); });
         holder->reset();
-        steps.push_back("dropped");
+        steps.emplace_back("dropped");
     });
     holder.reset();
     waitUntilIdle();

@@ -2,12 +2,14 @@
 
 #include <fen_rask.h>
 
-#include <chrono>
+#include <cstddef>
 #include <exception>
 #include <system_error>
 
 #if defined(_WIN32)
+#include <pthread.h>
 #include <windows.h>
+#include <winternl.h>
 #endif
 
 namespace tarn::iface::ao::detail {
@@ -55,19 +57,18 @@ void Worker::stop() {
     mWake.notify_one();
 }
 
-void Worker::waitUntilFinished() {
+void Worker::waitUntilFinished(const ThreadState& thread) {
     std::deque<std::function<void()>> unrun;
+    bool started = false;
     {
         std::unique_lock<std::mutex> lock(mRuntime->mutex);
-        // A thread created while a library was being loaded cannot start before the loader is
-        // done; waiting for it under the loader lock of an unload would never end. A thread
-        // that has not started after this long is taken to be such a one.
-        const auto startLimit = std::chrono::seconds(2);
-        if (mFinishedChanged.wait_for(lock, startLimit, [this] { return mStarted; })) {
+        started = mStarted;
+        const bool willRun = !thread.ended && (started || !thread.startBlocked);
+        if (mFinished || willRun) {
             mFinishedChanged.wait(lock, [this] { return mFinished; });
             return;
         }
-        // Its tasks could only run after their code is gone, so they are dropped here, while
+        // The tasks could only run after their code is gone, so they are dropped here, while
         // that code is still there.
         unrun.swap(mTasks);
         mRuntime->pending -= static_cast<long>(unrun.size());
@@ -77,9 +78,9 @@ void Worker::waitUntilFinished() {
     }
     if (!unrun.empty()) {
         rask_sds_log(__FILE__, __LINE__, "tarn::iface::ao::Worker::waitUntilFinished", "tarn.ao",
-                     rask_sds_fatal(1, 11504,
-                                    "Active object \"%s\" dropped %d tasks: its thread never started",
-                                    mName.c_str(), static_cast<int>(unrun.size())));
+                     rask_sds_fatal(1, 11504, "Active object \"%s\" dropped %d tasks: its thread %s",
+                                    mName.c_str(), static_cast<int>(unrun.size()),
+                                    started ? "has ended" : "never started"));
     }
 }
 
@@ -102,6 +103,25 @@ void Worker::reportFailure(const char* what) const {
 namespace {
 
 #if defined(_WIN32)
+// Whether this thread holds the loader lock, as it does while a library's initialisers or
+// destructors run. The process environment block points to the lock (at 0xA0 in a 32-bit
+// process, 0x110 in a 64-bit one); its owner is recorded as a thread id.
+bool holdsLoaderLock() {
+    constexpr std::size_t loaderLockOffset = sizeof(void*) == 4 ? 0xA0 : 0x110;
+    const auto* environment = reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+    const auto* lock =
+        *reinterpret_cast<const volatile RTL_CRITICAL_SECTION* const*>(environment + loaderLockOffset);
+    const auto self = static_cast<ULONG_PTR>(GetCurrentThreadId());
+    return lock != nullptr && reinterpret_cast<ULONG_PTR>(lock->OwningThread) == self;
+}
+
+// A thread ends on its own only after its loop has finished; one that has ended otherwise was
+// ended with the process.
+bool hasEnded(std::thread& thread) {
+    const HANDLE handle = pthread_gethandle(thread.native_handle());
+    return handle != nullptr && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+}
+
 // Keeps this library loaded until the process ends, since threads that were let go still run
 // its code.
 void pinRuntimeLibrary() {
@@ -132,7 +152,9 @@ ActiveObject::~ActiveObject() {
         return;
     }
 #if defined(_WIN32)
-    mWorker->waitUntilFinished();
+    // No thread starts while this one holds the loader lock: one that has not started by now
+    // cannot come to its tasks before the library they belong to is gone.
+    mWorker->waitUntilFinished({hasEnded(mThread), holdsLoaderLock()});
     letThreadGo();
 #else
     mThread.join();

@@ -7,7 +7,9 @@
 // On Windows the last reference often goes while a library unloads, under the loader lock, where
 // joining a thread deadlocks: its exit waits for that lock. There the object waits until the
 // thread's loop has ended and lets the thread go; the runtime library is pinned in memory so that
-// the thread can always finish.
+// the thread can always finish. A thread that cannot come to its tasks any more (it has not
+// started and cannot before the loader lock is let go, or it was ended with the process) has
+// them dropped with a fatal record.
 #pragma once
 
 #include "Runtime.h"
@@ -20,6 +22,12 @@
 
 namespace tarn::iface::ao::detail {
 
+// What the object knows of its thread when it is destroyed (Windows).
+struct ThreadState {
+    bool ended;        // the thread is gone
+    bool startBlocked; // a thread that has not started cannot start before the caller returns
+};
+
 class Worker {
 public:
     Worker(std::shared_ptr<Runtime> runtime, std::string name);
@@ -29,8 +37,9 @@ public:
     // Runs tasks until stop was asked for and the queue is empty.
     void run();
     void stop();
-    // Blocks until run has returned; drops the queued tasks instead when run does not start.
-    void waitUntilFinished();
+    // Blocks until run has returned; drops the queued tasks instead when the thread cannot come
+    // to them any more.
+    void waitUntilFinished(const ThreadState& thread);
 
 private:
     void runTask(const std::function<void()>& task) const;
