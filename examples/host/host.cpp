@@ -150,8 +150,9 @@ int main(int argc, char** argv) {
         std::printf("host: cannot load %s\n", path);
         return 1;
     }
-    const auto entry =
-        reinterpret_cast<GetVuskModule>(reinterpret_cast<std::uintptr_t>(find(library, "GetVuskModule")));
+    // The export's address goes through an integer, which keeps the conversion defined.
+    const auto entry = reinterpret_cast<GetVuskModule>( // NOLINT(performance-no-int-to-ptr)
+        reinterpret_cast<std::uintptr_t>(find(library, "GetVuskModule")));
     vusk::IModule* module = entry != nullptr ? entry("DALT_ErrorHandler Module") : nullptr;
     if (module == nullptr) {
         std::printf("host: %s has no module \"DALT_ErrorHandler Module\"\n", path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace tarn::iface::welt {
 
@@ -83,7 +84,8 @@ void subscribe(SetId set, const std::string& clientName, std::shared_ptr<IErrorC
         ServiceState& state = serviceState();
         const std::lock_guard<std::mutex> lock(state.mutex);
         SetContent& setContent = content(state, set);
-        setContent.subscribers.push_back(Subscriber{clientName, client, ++setContent.subscriptions});
+        setContent.subscribers.push_back(
+            Subscriber{clientName, std::move(client), ++setContent.subscriptions});
         report = snapshot(state, set);
     }
     // The new subscriber alone hears the current list.
