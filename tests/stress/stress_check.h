@@ -1,48 +1,48 @@
-// The check of the chart's part in the stress traffic's effects: the chart's three phases and what
-// each may pass on, replayed over the effects in the order they arrived.
+// The check of the chart's part in the stress traffic's effects: the effects that the chart's
+// owner calls made, in the order they arrived, judged by the checker of the chart's phases, and
+// what each phase passed on held against what the callers asked for.
 #pragma once
 
 #include "stress_effects.h"
 #include "stress_traffic.h"
 
-#include <sstream>
-#include <string>
+#include <chart_phases.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace tarn::stress {
 
-// Replays the chart's effects (client notifications, controller requests, the soft switch's
-// removals) as the chart can make them, phase by phase, and collects every departure.
+// Turns the effects back into the owner calls that made them, feeds them to the phase checker,
+// and checks and counts by the role that each call had in its phase.
 class ChartReplay {
 public:
-    explicit ChartReplay(const Traffic& traffic) : mTraffic(traffic) {}
+    explicit ChartReplay(const Traffic& traffic) : mTraffic(traffic) { mPhases.started(); }
 
     void run(const std::vector<Effect>& effects) {
-        for (std::size_t i = 0; i < effects.size(); ++i) {
-            const Effect& current = effects[i];
-            switch (current.kind) {
-            case Effect::Kind::NotifyDeviceState:
-            case Effect::Kind::AddError:
-                continue;
-            case Effect::Kind::RemoveErrors:
-                if (current.hasCode) {
-                    continue;
+        for (mAt = 0; mAt < effects.size(); ++mAt) {
+            const Effect& current = effects[mAt];
+            if (current.kind == Effect::Kind::RemoveErrors && !current.hasCode) {
+                const std::size_t removals = softswitchRun(effects, mAt);
+                EXPECT_EQ(removals, 4u)
+                    << "the soft switch's four removals out of order (effect " << mAt << ")";
+                if (removals == 4) {
+                    judge(dvcprx::dalt_mirel::ownerCall::signalSoftswitchToErrorService());
                 }
-                i += softswitchRemovals(effects, i) - 1;
-                continue;
-            default:
-                step(current);
+                mAt += std::max<std::size_t>(removals, 1) - 1;
+            } else if (const auto call = ownerCallOf(current)) {
+                judge(*call);
             }
         }
-        if (!mExpected.empty()) {
-            fault("sequence cut short");
-        }
+        relayServiceRequest();
     }
 
-    enum class Phase { NoError, Preparing, Error };
-    Phase phase() const { return mPhase; }
-    const std::vector<std::string>& faults() const { return mFaults; }
+    const dvcprx::dalt_mirel::ChartPhases& phases() const { return mPhases; }
     long unconsumedPresses() const { return mUnconsumed; }
     long softswitchSignals() const { return mSignals; }
     long passedRequests() const { return mPassedRequests; }
@@ -51,161 +51,127 @@ public:
     long errorPhases() const { return mErrorPhases; }
 
 private:
-    enum class Expect { PrepareForOff, NotifySleep, EngineReboot, LastRequest, LastNotification };
+    using OwnerCall = dvcprx::dalt_mirel::OwnerCall;
+    using Role = dvcprx::dalt_mirel::ChartPhases::Role;
 
-    static bool rebootOrShutdown(int state) {
-        return state == dvcprx::dalt_mirel::SystemStateReboot ||
-               state == dvcprx::dalt_mirel::SystemStateShutdown;
-    }
-
-    void fault(const std::string& what) {
-        std::ostringstream text;
-        text << what << " (effect " << mCount << ", phase " << static_cast<int>(mPhase) << ")";
-        mFaults.push_back(text.str());
-    }
-
-    bool is(const Effect& e, Effect::Kind kind, int value) { return e.kind == kind && e.value == value; }
-
-    void step(const Effect& e) {
-        ++mCount;
-        if (!mExpected.empty()) {
-            expected(e);
-            return;
-        }
-        switch (mPhase) {
-        case Phase::NoError:
-            noError(e);
-            break;
-        case Phase::Preparing:
-            if (is(e, Effect::Kind::SetErrorPresent, 1)) {
-                enterError();
-            } else {
-                fault("an effect while preparing for off");
-            }
-            break;
-        case Phase::Error:
-            error(e);
-            break;
+    // The owner call behind a client notification or a controller request. Device states and
+    // the controller errors' coded writes do not come from the chart.
+    static std::optional<OwnerCall> ownerCallOf(const Effect& e) {
+        namespace ownerCall = dvcprx::dalt_mirel::ownerCall;
+        const auto state = static_cast<dvcprx::dalt_mirel::SystemState>(e.value);
+        switch (e.kind) {
+        case Effect::Kind::SoftswitchUnconsumed:
+            return ownerCall::softswitchUnconsumed();
+        case Effect::Kind::PrepareForOff:
+            return ownerCall::prepareForOff();
+        case Effect::Kind::SetErrorPresent:
+            return ownerCall::setErrorPresent(e.value != 0);
+        case Effect::Kind::NotifySystemState:
+            return ownerCall::notifySystemState(state);
+        case Effect::Kind::RequestSystemState:
+            return ownerCall::requestSystemState(state);
+        case Effect::Kind::RequestEngineReboot:
+            return ownerCall::requestEngineReboot();
+        default:
+            return std::nullopt;
         }
     }
 
-    void noError(const Effect& e) {
-        if (e.kind == Effect::Kind::SoftswitchUnconsumed) {
-            ++mUnconsumed;
-        } else if (is(e, Effect::Kind::RequestSystemState, dvcprx::dalt_mirel::SystemStateService)) {
-            mExpected = {Expect::PrepareForOff};
-            mPhase = Phase::Preparing;
-            ++mPreparations;
-        } else if (e.kind == Effect::Kind::RequestSystemState) {
-            passRequest(e.value);
-        } else if (e.kind == Effect::Kind::NotifySystemState) {
-            passNotification(e.value);
-        } else if (is(e, Effect::Kind::SetErrorPresent, 1)) {
-            enterError();
-        } else {
-            fault("an effect that no error-free state makes");
-        }
-    }
-
-    void error(const Effect& e) {
-        if (e.kind == Effect::Kind::RequestSystemState && rebootOrShutdown(e.value)) {
-            passRequest(e.value);
-        } else if (e.kind == Effect::Kind::NotifySystemState && rebootOrShutdown(e.value)) {
-            passNotification(e.value);
-        } else if (is(e, Effect::Kind::SetErrorPresent, 0)) {
-            mExpected = {Expect::EngineReboot, Expect::LastRequest, Expect::LastNotification};
-            mPhase = Phase::NoError;
-        } else {
-            fault("an effect that the error state does not pass");
-        }
-    }
-
-    void enterError() {
-        mExpected = {Expect::NotifySleep};
-        mPhase = Phase::Error;
-        ++mErrorPhases;
-    }
-
-    void expected(const Effect& e) {
-        const Expect next = mExpected.front();
-        mExpected.erase(mExpected.begin());
-        switch (next) {
-        case Expect::PrepareForOff:
-            if (e.kind != Effect::Kind::PrepareForOff) {
-                fault("prepareForOff expected after the service request");
-            }
-            break;
-        case Expect::NotifySleep:
-            if (!is(e, Effect::Kind::NotifySystemState, dvcprx::dalt_mirel::SystemStateSleep)) {
-                fault("notifySystemState(Sleep) expected on entering the error state");
-            }
-            break;
-        case Expect::EngineReboot:
-            if (e.kind != Effect::Kind::RequestEngineReboot) {
-                fault("requestEngineReboot expected on leaving the error state");
-            }
-            break;
-        case Expect::LastRequest:
-            if (e.kind != Effect::Kind::RequestSystemState || !requestedOrSleep(e.value)) {
-                fault("the last requested state expected on leaving the error state");
-            }
-            break;
-        case Expect::LastNotification:
-            if (e.kind != Effect::Kind::NotifySystemState || !notifiedOrSleep(e.value)) {
-                fault("the last notified state expected on leaving the error state");
-            }
-            break;
-        }
-    }
-
-    bool requestedOrSleep(int state) const {
-        return state == dvcprx::dalt_mirel::SystemStateSleep || mTraffic.requestedStates.count(state) > 0;
-    }
-    bool notifiedOrSleep(int state) const {
-        return state == dvcprx::dalt_mirel::SystemStateSleep || mTraffic.notifiedStates.count(state) > 0;
-    }
-
-    void passRequest(int state) {
-        ++mPassedRequests;
-        if (mTraffic.requestedStates.count(state) == 0) {
-            fault("a request for a state that nobody requested");
-        }
-    }
-
-    void passNotification(int state) {
-        ++mPassedNotifications;
-        if (mTraffic.notifiedStates.count(state) == 0) {
-            fault("a notification of a state that nobody notified");
-        }
-    }
-
-    // The soft switch in the error state clears types 2 and 3 of both sets, in one run of four.
-    std::size_t softswitchRemovals(const std::vector<Effect>& effects, std::size_t first) {
-        ++mCount;
+    // The soft switch in the error state clears types 2 and 3 of both sets, in one run of four:
+    // how many of the four follow each other in that order from the first on.
+    static std::size_t softswitchRun(const std::vector<Effect>& effects, std::size_t first) {
         const std::pair<welt::SetId, int> order[] = {{welt::SetId::Primary, 2},
                                                      {welt::SetId::Primary, 3},
                                                      {welt::SetId::Secondary, 2},
                                                      {welt::SetId::Secondary, 3}};
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::size_t i = first + k;
-            if (i >= effects.size() || effects[i].kind != Effect::Kind::RemoveErrors || effects[i].hasCode ||
-                effects[i].set != order[k].first || effects[i].value != order[k].second) {
-                fault("the soft switch's four removals out of order");
-                return k == 0 ? 1 : k;
+        std::size_t k = 0;
+        for (; k < 4 && first + k < effects.size(); ++k) {
+            const Effect& e = effects[first + k];
+            if (e.kind != Effect::Kind::RemoveErrors || e.hasCode || e.set != order[k].first ||
+                e.value != order[k].second) {
+                break;
             }
         }
-        if (mPhase != Phase::Error || !mExpected.empty()) {
-            fault("the soft switch's removals outside the error state");
+        return k;
+    }
+
+    void judge(const OwnerCall& call) {
+        const Role role = mPhases.next(call);
+        if (role != Role::PrepareForOff) {
+            relayServiceRequest();
         }
-        ++mSignals;
-        return 4;
+        mServiceRequest = false;
+        switch (role) {
+        case Role::Relayed:
+            if (call.is(OwnerCall::Kind::RequestSystemState)) {
+                passRequest(call.state);
+            } else {
+                passNotification(call.state);
+            }
+            break;
+        case Role::ServiceRequest:
+            mServiceRequest = true;
+            break;
+        case Role::PrepareForOff:
+            ++mPreparations;
+            break;
+        case Role::Entry:
+            if (call.is(OwnerCall::Kind::SetErrorPresent, true)) {
+                ++mErrorPhases;
+            }
+            break;
+        case Role::Exit:
+            leave(call);
+            break;
+        case Role::Softswitch:
+            if (call.is(OwnerCall::Kind::SoftswitchUnconsumed)) {
+                ++mUnconsumed;
+            } else {
+                ++mSignals;
+            }
+            break;
+        case Role::Fault:
+            break;
+        }
+    }
+
+    // A service request that prepareForOff did not follow was a client's request passed on.
+    void relayServiceRequest() {
+        if (mServiceRequest) {
+            passRequest(dvcprx::dalt_mirel::SystemStateService);
+        }
+    }
+
+    // Leaving the error state passes on the last requested and notified states, or Sleep for none.
+    void leave(const OwnerCall& call) {
+        const int sleep = dvcprx::dalt_mirel::SystemStateSleep;
+        if (call.is(OwnerCall::Kind::RequestSystemState)) {
+            EXPECT_TRUE(call.state == sleep || mTraffic.requestedStates.count(call.state) > 0)
+                << "the last requested state expected on leaving the error state, not " << call << " (effect "
+                << mAt << ")";
+        } else if (call.is(OwnerCall::Kind::NotifySystemState)) {
+            EXPECT_TRUE(call.state == sleep || mTraffic.notifiedStates.count(call.state) > 0)
+                << "the last notified state expected on leaving the error state, not " << call << " (effect "
+                << mAt << ")";
+        }
+    }
+
+    void passRequest(int state) {
+        ++mPassedRequests;
+        EXPECT_GT(mTraffic.requestedStates.count(state), 0u)
+            << "a request for a state that nobody requested: " << state << " (effect " << mAt << ")";
+    }
+
+    void passNotification(int state) {
+        ++mPassedNotifications;
+        EXPECT_GT(mTraffic.notifiedStates.count(state), 0u)
+            << "a notification of a state that nobody notified: " << state << " (effect " << mAt << ")";
     }
 
     const Traffic& mTraffic;
-    Phase mPhase = Phase::NoError;
-    std::vector<Expect> mExpected;
-    std::vector<std::string> mFaults;
-    long mCount = 0;
+    dvcprx::dalt_mirel::ChartPhases mPhases;
+    std::size_t mAt = 0;
+    bool mServiceRequest = false;
     long mUnconsumed = 0;
     long mSignals = 0;
     long mPassedRequests = 0;

@@ -149,8 +149,10 @@ TEST_F(StressTest, ConcurrentCallersEachTakeEffectOnceOnTheActiveObject) {
     // The chart's part: a sequence that its phases can produce.
     ChartReplay replay(traffic);
     replay.run(effects);
-    EXPECT_THAT(replay.faults(), IsEmpty());
-    EXPECT_TRUE(replay.phase() == ChartReplay::Phase::NoError) << "the chart did not end free of errors";
+    const ChartPhases& phases = replay.phases();
+    EXPECT_THAT(phases.faults(), IsEmpty());
+    EXPECT_EQ(phases.phase(), Phase::NoErrorPresent) << "the chart ended in " << nameOf(phases.phase());
+    EXPECT_FALSE(phases.amidEntryOrExit()) << "the effects end amid the error state's entry or exit";
     EXPECT_LE(replay.unconsumedPresses() + replay.softswitchSignals(), traffic.softswitchPresses);
     EXPECT_LE(replay.passedRequests(), static_cast<long>(traffic.requestedStates.size()));
     EXPECT_LE(replay.passedNotifications(), static_cast<long>(traffic.notifiedStates.size()));

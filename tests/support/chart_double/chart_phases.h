@@ -45,6 +45,9 @@ public:
     Role next(const OwnerCall& call);
 
     Phase phase() const { return mPhase; }
+    // Whether ErrorPresent's entry or exit actions have begun and not all come: the owner's calls
+    // may not end here.
+    bool amidEntryOrExit() const { return !mExpected.empty(); }
     const std::vector<std::string>& faults() const { return mFaults; }
 
 private:
