@@ -236,8 +236,9 @@ const std::vector<Row> rows{
      {signalSoftswitchToErrorService()},
      "ErrorPresent",
      Outcome::Handled},
-    {"ErrorPresent_LastErrorRemoved", erroneousAfterStandbyAndPowerSaving, event(iEvLastErrorRemoved()),
-     errorPresentExitAfterStandbyAndPowerSaving, "NoErrorPresent", Outcome::Handled},
+    // With nErrors at 0 the removal leaves (ErrorPresent_ErrorRemoved); with errors left it is stale.
+    {"ErrorPresent_LastErrorRemoved_ErrorsLeft", erroneous, event(iEvLastErrorRemoved()), {}, "ErrorPresent",
+     Outcome::Discarded},
     {"ErrorPresent_ReqState_RequestedReboot",
      erroneous + Steps{requested(SystemStateReboot)},
      event(iEvReqState()),
