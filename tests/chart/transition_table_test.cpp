@@ -237,7 +237,11 @@ const std::vector<Row> rows{
      "ErrorPresent",
      Outcome::Handled},
     // With nErrors at 0 the removal leaves (ErrorPresent_ErrorRemoved); with errors left it is stale.
-    {"ErrorPresent_LastErrorRemoved_ErrorsLeft", erroneous, event(iEvLastErrorRemoved()), {}, "ErrorPresent",
+    {"ErrorPresent_LastErrorRemoved_ErrorsLeft",
+     erroneous,
+     event(iEvLastErrorRemoved()),
+     {},
+     "ErrorPresent",
      Outcome::Discarded},
     {"ErrorPresent_ReqState_RequestedReboot",
      erroneous + Steps{requested(SystemStateReboot)},

@@ -1,6 +1,6 @@
 // The simulator's command line:
 //   errorhandler-sim [--module PATH] [--name NAME] [--trace LEVELS] [--trace-location]
-//                    [--check] [--mermaid FILE] [SCENARIO]
+//                    [--check] [--promises] [--mermaid FILE] [SCENARIO]
 #pragma once
 
 #include <optional>
@@ -14,6 +14,7 @@ struct Options {
     std::string traceLevels = "none";
     bool traceLocation = false;
     bool check = false;
+    bool promises = false;      // check the run against the module's promises
     std::string mermaidPath;    // empty: no diagram
     std::string scenario = "-"; // "-": standard input
 };

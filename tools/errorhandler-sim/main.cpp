@@ -8,6 +8,9 @@
 #include "ModuleSession.h"
 #include "StandInObservers.h"
 
+#include <PromiseChecker.h>
+#include <TranscriptSteps.h>
+
 #include <fen_rask_host.h>
 
 #include <cstdio>
@@ -34,6 +37,18 @@ std::string sourceName(const Options& options) {
     return options.scenario == "-" ? "<stdin>" : options.scenario;
 }
 
+// Prints the first promise the run broke, if any, and tells whether there was one.
+bool checkPromises(const Options& options, const std::vector<RecordedBlock>& blocks) {
+    tarn::promises::PromiseChecker checker;
+    for (const auto& step : tarn::promises::stepsOf(blocks)) {
+        if (const auto breach = checker.check(step)) {
+            std::cout << sourceName(options) << ':' << breach->line << ": " << describe(*breach) << '\n';
+            return true;
+        }
+    }
+    return false;
+}
+
 // Writes what the options ask for after the run and gives the exit status.
 int finish(const Options& options, const Recorder& recorder, int status) {
     const auto blocks = recorder.blocks();
@@ -51,6 +66,9 @@ int finish(const Options& options, const Recorder& recorder, int status) {
             std::cout << describe(sourceName(options), difference) << '\n';
         }
         status = status == 0 && !differences.empty() ? 1 : status;
+    }
+    if (options.promises && status != 2) {
+        status = checkPromises(options, blocks) && status == 0 ? 1 : status;
     }
     std::cout.flush();
     std::fflush(stdout);
