@@ -96,6 +96,10 @@ void ErrorHandler::disconnectHandler() {
     data.mWelt.reset();
 }
 
+void ErrorHandler::releaseStateMachine() {
+    mInner.get().mStateMachine.reset();
+}
+
 void ErrorHandler::softswitchUnconsumed() {
     post([self = shared_from_this()] {
         if (const auto client = self->registeredClient()) {
