@@ -93,7 +93,10 @@ PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
     const Inbound& inbound = step.inbound;
     switch (inbound.kind) {
     case Step::Client:
-        mClient = mClient || mRegistered;
+        if (mRegistered && !mClient) {
+            mClient = true;
+            mClientMissedError = anyCountedError() || mErrorPhase;
+        }
         break;
     case Step::ClientNone:
         mClient = false;
@@ -161,6 +164,7 @@ PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
     case Kind::RequestSystemState:
         return followRequest(call.state);
     case Kind::PrepareForOff:
+        mClientMissedError = false;
         mPreparing = true;
         mErrorPhase = true;
         return std::nullopt;
@@ -169,6 +173,7 @@ PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
             return Broken{Promise::LeavingError, std::string("setErrorPresent(") +
                                                      (call.present ? "true" : "false") + ") twice in a row"};
         }
+        mClientMissedError = false;
         mErrorTold = call.present;
         mErrorPhase = call.present;
         mAfterFalse = call.present ? 0 : 2;
@@ -320,7 +325,7 @@ PromiseChecker::Result PromiseChecker::checkSoftswitch(const RunStep& step, bool
         return std::nullopt;
     }
     // While the client prepares for off a press is dropped.
-    if (preparing || !mClient) {
+    if (preparing || !mClient || mClientMissedError) {
         return std::nullopt;
     }
     if (unconsumed != 1 || !cleared.empty()) {
@@ -335,7 +340,8 @@ PromiseChecker::Result PromiseChecker::checkAtRest() const {
         return Broken{Promise::LeavingError,
                       "setErrorPresent(false) without the engine reboot and request that follow it"};
     }
-    if (mRegistered && mConnected && !mStopped && mClient && !mPreparing && mErrorTold != anyCountedError()) {
+    if (mRegistered && mConnected && !mStopped && mClient && !mClientMissedError && !mPreparing &&
+        mErrorTold != anyCountedError()) {
         return Broken{Promise::TruthAtRest, std::string("the client was last told ") +
                                                 (mErrorTold ? "an error is present" : "no error is present") +
                                                 " while the error sets hold " +

@@ -63,6 +63,9 @@ private:
     bool mConnected = false;
     bool mStopped = false;
     bool mClient = false;
+    // A client that registered while an error was present missed its prepareForOff, which the
+    // module drops without a client; it is in step again once it hears of an error.
+    bool mClientMissedError = false;
     bool mPreparing = false;  // a prepareForOff the client has not answered yet
     bool mErrorTold = false;  // the last setErrorPresent the client heard
     bool mErrorPhase = false; // from prepareForOff or setErrorPresent(true) to setErrorPresent(false)
