@@ -75,7 +75,8 @@ std::optional<Breach> PromiseChecker::check(const RunStep& step) {
     return mBreach;
 }
 
-// The step's inbound call first, then its calls in order, then what must hold at rest.
+// What the step's calls must be as a whole, judged by the state before it; then what its inbound
+// call and each of its calls, in order, change; then what must hold at rest.
 PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
     const bool errorTold = mErrorTold;
     const bool preparing = mPreparing || (mErrorPhase && !mErrorTold);

@@ -52,7 +52,7 @@ struct Outbound {
         NotifyDeviceState,    // on the client: first, second
         SoftswitchUnconsumed, // on the client
         AddError,             // on an error set: set, type, code, mri
-        RemoveErrors,         // on an error set: set, type, code (empty for any)
+        RemoveErrors,         // on an error set: set, type, code or anyCode
         Report,               // an error set reports its content: set, types
     };
     Kind kind = Kind::Report;
