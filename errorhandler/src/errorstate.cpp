@@ -7,9 +7,7 @@
 
 #include <dalt_mirel_enums.h>
 #include <tarnlang_trace.h>
-#include <tarnlang_type_names.h>
 
-#include <typeinfo>
 #include <utility>
 
 namespace tarn::dvcprx::dalt_mirel {
@@ -120,14 +118,13 @@ sc::result ErrorPresent::react(const EvSoftswitchPressed&) {
 }
 
 // A removal deferred in PrepareForOff may be overtaken by a newer error before it comes back:
-// it is judged against the count as it stands now, and a stale one is dropped like a discardal
-// drops an event, so that the error stays reported.
+// it is judged against the count as it stands now, and a stale one is dropped by the discardal
+// reaction itself, with its line, so that the error stays reported.
 sc::result ErrorPresent::react(const iEvLastErrorRemoved& event) {
     if (context<Container>().nErrors == 0) {
         return transit<NoErrorPresent>();
     }
-    TARN_TRACE(2, "Discarded event %s in state %s", tarn::lang::type_names::fullName(typeid(event)),
-               tarn::lang::type_names::fullName(typeid(ErrorPresent)));
+    tarn::lang::discardal<iEvLastErrorRemoved>::react(*this, event, iEvLastErrorRemoved::static_type());
     return discard_event();
 }
 
