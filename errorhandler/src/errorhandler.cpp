@@ -113,6 +113,10 @@ void ErrorHandler::disconnectHandler() {
     data.mWelt.reset();
 }
 
+void ErrorHandler::releaseStateMachine() {
+    mInner.get().mStateMachine.reset();
+}
+
 void ErrorHandler::softswitchUnconsumed() {
     postToClient([](IErrorHandlerClient& client) { client.softswitchUnconsumed(); });
 }

@@ -91,6 +91,10 @@ public:
     void connectHandler();
     void stopHandler();
     void disconnectHandler();
+    // Drops the statechart, which holds the handler as its owner, so that the pair can go. The
+    // module never calls it (the pair outlives the module by design); a program that runs one
+    // handler after another in one process calls it after the stop and disconnect steps.
+    void releaseStateMachine();
 
     // Notifications: each posts a task that forwards the call to the registered client.
     void softswitchUnconsumed() override;

@@ -117,8 +117,15 @@ sc::result ErrorPresent::react(const EvSoftswitchPressed&) {
     return discard_event();
 }
 
-sc::result ErrorPresent::react(const iEvLastErrorRemoved&) {
-    return transit<NoErrorPresent>();
+// A removal deferred in PrepareForOff may be overtaken by a newer error before it comes back:
+// it is judged against the count as it stands now, and a stale one is dropped by the discardal
+// reaction itself, with its line, so that the error stays reported.
+sc::result ErrorPresent::react(const iEvLastErrorRemoved& event) {
+    if (context<Container>().nErrors == 0) {
+        return transit<NoErrorPresent>();
+    }
+    tarn::lang::discardal<iEvLastErrorRemoved>::react(*this, event, iEvLastErrorRemoved::static_type());
+    return discard_event();
 }
 
 sc::result ErrorPresent::react(const iEvReqState&) {

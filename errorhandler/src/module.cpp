@@ -34,6 +34,11 @@ void ErrorHandlerModule::initModule() {
     mActiveObject->post([this] {
         InnerData& inner = mInner.get();
         TARN_TRACE(1, "initModule");
+        // A second init would leave the running handler and its chart behind without a stop.
+        if (inner.mErrorHandler) {
+            TARN_FATAL("mErrorHandler already set");
+            return;
+        }
         inner.mErrorHandler = std::make_shared<ErrorHandler>(mActiveObject);
         confirmInitModule();
     });

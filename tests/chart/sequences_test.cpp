@@ -188,6 +188,24 @@ TEST_F(Sequences, NewErrorDuringPrepareForOffAfterARemovalIsUnconsumed) {
     EXPECT_EQ(container()->nErrors, 1);
 }
 
+TEST_F(Sequences, RemovalOvertakenByANewErrorDuringPrepareForOffIsDiscardedOncePrepared) {
+    send(EvErrorAdded());
+    send(EvErrorRemoved());
+    send(EvErrorAdded());
+    takeCalls();
+    mRecords.clear();
+
+    send(EvPreparedForOff());
+
+    EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+    EXPECT_EQ(activeLeaf(), "ErrorPresent");
+    EXPECT_EQ(messagesContaining("Discarded event tarn::dvcprx::dalt_mirel::iEvLastErrorRemoved in state "
+                                 "tarn::dvcprx::dalt_mirel::ErrorPresent"),
+              Messages{"Discarded event tarn::dvcprx::dalt_mirel::iEvLastErrorRemoved in state "
+                       "tarn::dvcprx::dalt_mirel::ErrorPresent"});
+    EXPECT_EQ(container()->nErrors, 1);
+}
+
 TEST_F(Sequences, StopFromPrepareForOffReleasesDeferredEventsIntoStoppedWhichDiscardsThem) {
     send(EvErrorAdded());
     send(EvRequestSystemState(SystemStateReboot));

@@ -117,7 +117,8 @@ const std::vector<Row> rows{
     {"ErrorPresent_Stop", erroneousAfterStandbyAndPowerSaving, event(EvStop()), errorPresentExitAfterStandbyAndPowerSaving, "Stopped", Outcome::Handled},
     // ErrorPresent's own rows
     {"ErrorPresent_SoftswitchPressed", erroneous, event(EvSoftswitchPressed()), {signalSoftswitchToErrorService()}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_LastErrorRemoved", erroneousAfterStandbyAndPowerSaving, event(iEvLastErrorRemoved()), errorPresentExitAfterStandbyAndPowerSaving, "NoErrorPresent", Outcome::Handled},
+    // With nErrors at 0 the removal leaves (ErrorPresent_ErrorRemoved); with errors left it is stale.
+    {"ErrorPresent_LastErrorRemoved_ErrorsLeft", erroneous, event(iEvLastErrorRemoved()), {}, "ErrorPresent", Outcome::Discarded},
     {"ErrorPresent_ReqState_RequestedReboot", erroneous + Steps{requested(SystemStateReboot)}, event(iEvReqState()), {requestSystemState(SystemStateReboot)}, "ErrorPresent", Outcome::Handled},
     {"ErrorPresent_ReqState_RequestedShutdown", erroneous + Steps{requested(SystemStateShutdown)}, event(iEvReqState()), {requestSystemState(SystemStateShutdown)}, "ErrorPresent", Outcome::Handled},
     {"ErrorPresent_ReqState_RequestedSleep", erroneous, event(iEvReqState()), {}, "ErrorPresent", Outcome::Handled},

@@ -402,20 +402,22 @@ TEST_F(ModuleHostTest, InitModuleReturnsBeforeItsTaskRuns) {
     EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "confirm confirmInitModule"));
 }
 
-TEST_F(ModuleHostTest, SecondInitModuleReplacesTheHandler) {
-    const long holdersOfModuleAlone = moduleObjectHolders();
+TEST_F(ModuleHostTest, SecondInitModuleIsReportedAndKeepsTheRunningHandler) {
     module().initModule();
-    module().initModule();
-    settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "confirm confirmInitModule",
-                                              "trace initModule", "confirm confirmInitModule"));
-    // A handler holds the active object twice; the first one is gone with its references.
-    EXPECT_EQ(moduleObjectHolders(), holdersOfModuleAlone + 2);
-
     module().registerModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace registerModule", "connector setErrorHandler",
-                                              "confirm confirmRegisterModule"));
+    mJournal->take();
+    const long holdersWithHandler = moduleObjectHolders();
+
+    module().initModule();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "fatal mErrorHandler already set"));
+    EXPECT_EQ(moduleObjectHolders(), holdersWithHandler);
+
+    // The stop reaches the chart that register started.
+    module().stopModule();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace stopModule", "confirm confirmStopModule"));
 }
 
 class StepBeforeInitTest : public ModuleHostTest, public ::testing::WithParamInterface<Step> {};

@@ -34,6 +34,8 @@ const std::vector<OptionRow>& optionTable() {
             [](O o, V) { o.traceLocation = true; }},
         {"--check", "", "compare the output with the expected lines of the scenario",
             [](O o, V) { o.check = true; }},
+        {"--promises", "", "check the run against the module's promises; a broken one is status 1",
+            [](O o, V) { o.promises = true; }},
         {"--mermaid", "FILE", "write the run as a Markdown file with a Mermaid sequence diagram;\n"
                               "- writes it to standard output in place of the run's lines",
             [](O o, V v) { o.mermaidPath = v; }},
@@ -117,8 +119,8 @@ std::string usage() {
     }
     return text +
            "  SCENARIO          the scenario file; '-' or none reads standard input\n"
-           "Exit status: 0 done, 1 --check found differences, 2 error of the simulator or the scenario,\n"
-           "3 assertion report.\n";
+           "Exit status: 0 done, 1 --check found differences or a promise broke, 2 error of the simulator\n"
+           "or the scenario, 3 assertion report.\n";
 }
 
 } // namespace tarn::sim

@@ -15,6 +15,7 @@ struct Options {
     std::optional<std::string> traceLevels; // given with --trace
     bool traceLocation = false;
     bool check = false;
+    bool promises = false;      // check the run against the module's promises
     std::string mermaidPath;    // empty: no diagram; "-": standard output
     std::string scenario = "-"; // "-": standard input
 };

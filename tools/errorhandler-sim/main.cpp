@@ -8,6 +8,9 @@
 #include "SimulatedHost.h"
 #include "StandInObservers.h"
 
+#include <PromiseChecker.h>
+#include <TranscriptSteps.h>
+
 #include <fen_rask_host.h>
 
 #include <cerrno>
@@ -130,6 +133,18 @@ bool readScenario(const Options& options, std::string& scenario, std::string& re
     return true;
 }
 
+// Prints the first promise the run broke, if any, and tells whether there was one.
+bool checkPromises(const Options& options, const std::vector<RecordedBlock>& blocks) {
+    tarn::promises::PromiseChecker checker;
+    for (const auto& step : tarn::promises::stepsOf(blocks)) {
+        if (const auto breach = checker.check(step)) {
+            std::cout << sourceName(options) << ':' << breach->line << ": " << describe(*breach) << '\n';
+            return true;
+        }
+    }
+    return false;
+}
+
 // Writes what the options ask for after the run and gives the exit status.
 int finish(const Options& options, Outputs& outputs, const Recorder& recorder, int status) {
     const auto blocks = recorder.blocks();
@@ -151,6 +166,9 @@ int finish(const Options& options, Outputs& outputs, const Recorder& recorder, i
             std::cerr << describeMatch(sourceName(options), blocks) << std::endl;
         }
         status = status == 0 && !differences.empty() ? 1 : status;
+    }
+    if (options.promises && status != 2) {
+        status = checkPromises(options, blocks) && status == 0 ? 1 : status;
     }
     std::cout.flush();
     std::fflush(stdout);

@@ -1,0 +1,32 @@
+// An active object whose tasks the program that owns it runs itself, on its own thread, until
+// none is queued: the handler's tasks run as on the module's thread, without a thread per run.
+#pragma once
+
+#include <tarn/iface/ao/IActiveObject.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace tarn::explorer {
+
+class QueueActiveObject : public iface::ao::IActiveObject {
+public:
+    QueueActiveObject();
+
+    const std::string& name() const override;
+    void post(const std::function<void()>& task) override;
+    // The thread that created the object is its thread.
+    bool isActiveObjectThread() const override;
+
+    // Runs queued tasks, and those they post, until the queue is empty.
+    void runUntilIdle();
+
+private:
+    const std::string mName = "DALT ErrorHandler";
+    const std::thread::id mThread;
+    std::deque<std::function<void()>> mTasks;
+};
+
+} // namespace tarn::explorer
