@@ -39,7 +39,7 @@ std::optional<Breach> checkRun(const std::string& transcript) {
     close();
     PromiseChecker checker;
     for (const RunStep& step : steps) {
-        if (const auto breach = checker.check(step)) {
+        if (auto breach = checker.check(step)) {
             return breach;
         }
     }
