@@ -148,5 +148,23 @@ TEST(ChartPhases, GivesEachCallItsRole) {
     EXPECT_THAT(phases.faults(), IsEmpty());
 }
 
+TEST(ChartPhases, KnowsWhenCallsEndAmidTheErrorStatesExit) {
+    ChartPhases phases;
+    phases.started();
+    for (const OwnerCall& made :
+         {requestSystemState(SystemStateService), prepareForOff(), setErrorPresent(true),
+          notifySystemState(SystemStateSleep), setErrorPresent(false)}) {
+        phases.next(made);
+    }
+    EXPECT_TRUE(phases.amidEntryOrExit());
+
+    for (const OwnerCall& made :
+         {requestEngineReboot(), requestSystemState(SystemStateSleep), notifySystemState(SystemStateSleep)}) {
+        phases.next(made);
+    }
+    EXPECT_FALSE(phases.amidEntryOrExit());
+    EXPECT_THAT(phases.faults(), IsEmpty());
+}
+
 } // namespace
 } // namespace tarn::dvcprx::dalt_mirel::test
