@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace tarn::bench {
 
@@ -178,7 +179,13 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
             }
         }
     }
-    ConsoleReporter::ReportRuns(runs);
+    // The repetitions are kept for their spread, but the console shows only their aggregates.
+    std::vector<Run> shown;
+    std::copy_if(runs.begin(), runs.end(), std::back_inserter(shown),
+                 [](const Run& run) { return run.run_type == Run::RT_Aggregate || run.repetitions <= 1; });
+    if (!shown.empty()) {
+        ConsoleReporter::ReportRuns(shown);
+    }
 }
 
 std::optional<double> CollectingReporter::counter(const std::string& benchmark,

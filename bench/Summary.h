@@ -4,7 +4,8 @@
 // The reporter passes every result on to the console as usual and keeps the counters that the
 // summary needs: "per_op", "floor_per_op" and their processor-time twins "cpu_per_op" and
 // "floor_cpu_per_op" (seconds per operation), "ratio", "cpu_ratio" and "allocations" (per
-// operation). With repetitions the median is shown, with the lowest and highest beside it.
+// operation). With repetitions the median is shown, with the lowest and highest beside it, and
+// the console shows only the aggregates of the repetitions.
 #pragma once
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The benchmarks of the error-handler module against the floor it runs on.
 //
 // Runs every benchmark (Google Benchmark's options apply; by default each is repeated nine
-// times for at least 0.3 s of timed work and the console shows the aggregates), then prints the
+// times for at least 0.3 s of timed work and the console shows the aggregates, Summary.h), then prints the
 // summary table; with the one argument --soak it runs the soak instead (Soak.h). The module is
 // loaded from beside this program and driven through the platform's stand-ins; every trace
 // line goes to a sink that discards it, and no level is enabled outside the benchmarks that ask
@@ -58,16 +58,12 @@ int main(int argc, char** argv) {
         return soak();
     }
     static char repetitions[] = "--benchmark_repetitions=9";
-    static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
     static char minTime[] = "--benchmark_min_time=0.3";
     if (!given(arguments, "--benchmark_min_time")) {
         arguments.push_back(minTime);
     }
     if (!given(arguments, "--benchmark_repetitions")) {
         arguments.push_back(repetitions);
-        if (!given(arguments, "--benchmark_display_aggregates_only")) {
-            arguments.push_back(aggregatesOnly);
-        }
     }
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
