@@ -1,8 +1,9 @@
 // The part of the error handler's statechart that one relayed request passes through, on any
 // Boost.Statechart machine base: Container stores the requested state and posts iEvReqState
 // (a custom reaction), and NoErrorPresent answers it with the owner's requestSystemState (a
-// custom reaction). Nothing else of the chart is touched on this road, so the plain-chart floor
-// and the Boost peer (PeerRelay.h) pay for exactly the Statechart work of a relayed request.
+// custom reaction). These are the states, reactions and reaction kinds on a relayed request's
+// road, and nothing else, so the plain-chart floor and the Boost peer (PeerRelay.h) do the
+// Statechart work of a relayed request; the states list no reactions the request never reaches.
 //
 //   class Machine : public sc::state_machine<Machine, relay::Container<Machine>> {
 //   public:
