@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "Threads.h"
+
 #include <fen_rask_host.h>
 
 #include <chrono>
@@ -11,17 +13,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+struct Totals {
+    double wall = 0;
+    double consumer = 0;
+};
+
 // Runs the batch once untimed, so that it finds caches and allocator as it leaves them and not
-// as the other batch of the pair left them, then once more, adding its time to total; false if
-// its work did not arrive.
-bool timed(const Batch& batch, double& total) {
-    if (!batch()) {
+// as the other batch of the pair left them, then once more, adding its times to totals; false
+// if its work did not arrive.
+bool timed(const Batch& batch, Totals& totals) {
+    if (!batch().arrived) {
         return false;
     }
     const auto start = Clock::now();
-    const bool arrived = batch();
-    total += std::chrono::duration<double>(Clock::now() - start).count();
-    return arrived;
+    const Outcome outcome = batch();
+    totals.wall += std::chrono::duration<double>(Clock::now() - start).count();
+    totals.consumer += outcome.consumerSeconds;
+    return outcome.arrived;
 }
 
 double perOperation(double seconds, benchmark::IterationCount iterations, long operations) {
@@ -62,41 +70,61 @@ bool Progress::waitFor(long target) const {
     return true;
 }
 
+Outcome inProcess(const std::function<void()>& work) {
+    const threads::CpuClock clock = threads::CpuClock::ofCallingThread();
+    const double start = clock.seconds();
+    work();
+    return {true, clock.seconds() - start};
+}
+
 void timeAlone(benchmark::State& state, const Batch& batch, long operations) {
-    double total = 0;
+    Totals totals;
     for (auto _ : state) {
-        double seconds = 0;
-        if (!timed(batch, seconds)) {
+        Totals iteration;
+        if (!timed(batch, iteration)) {
             skipStalled(state, "the benchmark's work");
             break;
         }
-        state.SetIterationTime(seconds);
-        total += seconds;
+        state.SetIterationTime(iteration.wall);
+        totals.wall += iteration.wall;
+        totals.consumer += iteration.consumer;
     }
-    state.counters["per_op"] = perOperation(total, state.iterations(), operations);
+    state.counters["per_op"] = perOperation(totals.wall, state.iterations(), operations);
+    state.counters["cpu_per_op"] = perOperation(totals.consumer, state.iterations(), operations);
 }
 
 void timeAlongsideFloor(benchmark::State& state, const Batch& figure, long figureOperations,
                         const Batch& floor, long floorOperations) {
-    double figureTotal = 0;
-    double floorTotal = 0;
+    Totals figureTotals;
+    Totals floorTotals;
     bool floorFirst = false;
     for (auto _ : state) {
-        double figureSeconds = 0;
-        const bool arrived = floorFirst ? timed(floor, floorTotal) && timed(figure, figureSeconds)
-                                        : timed(figure, figureSeconds) && timed(floor, floorTotal);
+        Totals iteration;
+        const bool arrived = floorFirst ? timed(floor, floorTotals) && timed(figure, iteration)
+                                        : timed(figure, iteration) && timed(floor, floorTotals);
         if (!arrived) {
             skipStalled(state, "the work of the figure or of its floor");
             break;
         }
-        state.SetIterationTime(figureSeconds);
-        figureTotal += figureSeconds;
+        state.SetIterationTime(iteration.wall);
+        figureTotals.wall += iteration.wall;
+        figureTotals.consumer += iteration.consumer;
         floorFirst = !floorFirst;
     }
-    state.counters["per_op"] = perOperation(figureTotal, state.iterations(), figureOperations);
-    state.counters["floor_per_op"] = perOperation(floorTotal, state.iterations(), floorOperations);
-    const double floorPerOperation = state.counters["floor_per_op"];
-    state.counters["ratio"] = floorPerOperation > 0 ? state.counters["per_op"] / floorPerOperation : 0.0;
+    const auto ratio = [](double figurePerOperation, double floorPerOperation) {
+        return floorPerOperation > 0 ? figurePerOperation / floorPerOperation : 0.0;
+    };
+    const auto iterations = state.iterations();
+    const double perOp = perOperation(figureTotals.wall, iterations, figureOperations);
+    const double cpuPerOp = perOperation(figureTotals.consumer, iterations, figureOperations);
+    const double floorPerOp = perOperation(floorTotals.wall, iterations, floorOperations);
+    const double floorCpuPerOp = perOperation(floorTotals.consumer, iterations, floorOperations);
+    state.counters["per_op"] = perOp;
+    state.counters["cpu_per_op"] = cpuPerOp;
+    state.counters["floor_per_op"] = floorPerOp;
+    state.counters["floor_cpu_per_op"] = floorCpuPerOp;
+    state.counters["ratio"] = ratio(perOp, floorPerOp);
+    state.counters["cpu_ratio"] = ratio(cpuPerOp, floorCpuPerOp);
 }
 
 void skipStalled(benchmark::State& state, const std::string& what) {
@@ -109,6 +137,14 @@ TraceLevels::TraceLevels(const std::string& levels) {
 
 TraceLevels::~TraceLevels() {
     fen::rask::setLevels(kTraceOff);
+}
+
+DroppedTraceLines::DroppedTraceLines() {
+    fen::rask::setDroppingTraceLines(true);
+}
+
+DroppedTraceLines::~DroppedTraceLines() {
+    fen::rask::setDroppingTraceLines(false);
 }
 
 } // namespace tarn::bench

@@ -45,18 +45,31 @@ private:
     std::atomic<long> mCount{0};
 };
 
-// One batch of work; false if its work did not arrive.
-using Batch = std::function<bool()>;
+// What one batch of work gives back: whether its work arrived (within ten seconds), and the
+// processor time that the thread which ran the work spent on it (the calling thread's, for work
+// done in process).
+struct Outcome {
+    bool arrived = false;
+    double consumerSeconds = 0;
+};
 
-// Times batch in each iteration (register with UseManualTime). Reports the counter "per_op",
-// the time of one of its operations in seconds.
+// One batch of work.
+using Batch = std::function<Outcome()>;
+
+// Runs work on the calling thread and measures that thread's processor time.
+Outcome inProcess(const std::function<void()>& work);
+
+// Times batch in each iteration (register with UseManualTime). Reports the counters "per_op",
+// the wall-clock time of one of its operations in seconds, and "cpu_per_op", the working
+// thread's processor time per operation.
 void timeAlone(benchmark::State& state, const Batch& batch, long operations);
 
 // Times figure and floor alternately, the order swapped from one iteration to the next
-// (register with UseManualTime; the iteration's time is the figure's). Reports "per_op" for
-// the figure and "floor_per_op" for the floor, each per one of its own operations, and "ratio",
-// the one over the other, so that a repeated benchmark's ratio is the median of ratios taken
-// in the same repetition rather than a ratio of medians from different ones.
+// (register with UseManualTime; the iteration's time is the figure's). Reports "per_op" and
+// "cpu_per_op" for the figure and "floor_per_op" and "floor_cpu_per_op" for the floor, each per
+// one of its own operations, and "ratio" and "cpu_ratio", the one over the other, so that a
+// repeated benchmark's ratio is the median of ratios taken in the same repetition rather than a
+// ratio of medians from different ones.
 void timeAlongsideFloor(benchmark::State& state, const Batch& figure, long figureOperations,
                         const Batch& floor, long floorOperations);
 
@@ -71,6 +84,16 @@ public:
     ~TraceLevels();
     TraceLevels(const TraceLevels&) = delete;
     TraceLevels& operator=(const TraceLevels&) = delete;
+};
+
+// While it lives, the trace library drops every trace line at once, unformatted
+// (fen::rask::setDroppingTraceLines): what tracing then costs is the module's own share.
+class DroppedTraceLines {
+public:
+    DroppedTraceLines();
+    ~DroppedTraceLines();
+    DroppedTraceLines(const DroppedTraceLines&) = delete;
+    DroppedTraceLines& operator=(const DroppedTraceLines&) = delete;
 };
 
 inline constexpr char kTraceOff[] = "none";

@@ -2,6 +2,8 @@
 
 #include "ModuleSession.h"
 
+#include <atomic>
+
 namespace tarn::bench {
 
 Floor& Floor::instance() {
@@ -11,8 +13,18 @@ Floor& Floor::instance() {
 
 // The module's own active object: the floor's tasks then run on the same thread and through the
 // same queue as the module's, wherever the scheduler has put that thread and whatever state
-// its queue and the allocator are in. (The module is idle while they run.)
-Floor::Floor() : mActiveObject(ModuleSession::instance().sharedActiveObject()) {}
+// its queue and the allocator are in. (The module is idle while they run.) Its first task pins
+// the thread and finds its processor-time clock.
+Floor::Floor() : mActiveObject(ModuleSession::instance().sharedActiveObject()) {
+    std::atomic<bool> found{false};
+    mActiveObject->post([this, &found] {
+        threads::pinConsumer();
+        mConsumerClock = threads::CpuClock::ofCallingThread();
+        found.store(true);
+    });
+    while (!found.load()) {
+    }
+}
 
 void Floor::post() {
     mActiveObject->post([this] { advance(); });

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "BenchSupport.h"
+#include "Threads.h"
 
 #include <tarn/iface/ao/IActiveObject.h>
 
@@ -21,6 +22,8 @@ public:
 
     iface::ao::IActiveObject& activeObject() { return *mActiveObject; }
     const Progress& progress() const { return mProgress; }
+    // The processor time of the active object's thread (pinned as the consumer, Threads.h).
+    const threads::CpuClock& consumerClock() const { return mConsumerClock; }
 
     // One task that advances the progress counter.
     void post();
@@ -44,6 +47,7 @@ private:
 
     std::shared_ptr<iface::ao::IActiveObject> mActiveObject;
     Progress mProgress;
+    threads::CpuClock mConsumerClock;
 };
 
 } // namespace tarn::bench

@@ -2,15 +2,19 @@
 
 namespace tarn::bench {
 
-void Gate::close(iface::ao::IActiveObject& activeObject) {
+void Gate::close(const std::function<void(const std::function<void()>&)>& post) {
     mState.store(Closing);
-    activeObject.post([this] {
+    post([this] {
         mState.store(Closed);
         while (mState.load(std::memory_order_acquire) != Open) {
         }
     });
     while (mState.load() != Closed) {
     }
+}
+
+void Gate::close(iface::ao::IActiveObject& activeObject) {
+    close([&activeObject](const std::function<void()>& task) { activeObject.post(task); });
 }
 
 void Gate::open() {

@@ -1,20 +1,23 @@
-// Holds an active object's thread in a task of its own while a burst of tasks is posted behind
-// it, so that a burst measures what the tasks cost and not how the poster and the object's
-// thread happen to meet on the queue's lock (each of them would otherwise wait for the other,
-// and wake it, at moments that differ from run to run).
+// Holds a working thread in a task of its own while a burst of work is queued behind it, so
+// that a burst measures what the work costs and not how the poster and the working thread
+// happen to meet on the queue's lock (each of them would otherwise wait for the other, and wake
+// it, at moments that differ from run to run).
 #pragma once
 
 #include <tarn/iface/ao/IActiveObject.h>
 
 #include <atomic>
+#include <functional>
 
 namespace tarn::bench {
 
 class Gate {
 public:
-    // Posts the holding task and returns once the object's thread runs it.
+    // Queues the holding task with post (which runs what it is given on the working thread) and
+    // returns once that thread runs it.
+    void close(const std::function<void(const std::function<void()>&)>& post);
     void close(iface::ao::IActiveObject& activeObject);
-    // Lets the object's thread go on to the tasks behind the gate.
+    // Lets the working thread go on to the work behind the gate.
     void open();
 
 private:

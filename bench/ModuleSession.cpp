@@ -22,7 +22,7 @@ namespace {
 constexpr char kModuleName[] = "DALT_ErrorHandler Module";
 
 Progress gRequests;
-Progress gNotifications;
+ModuleSession::ClientCalls gClientCalls;
 Progress gConfirmations;
 
 welt::Error countedError() {
@@ -51,11 +51,16 @@ class ModuleSession::Client : public IErrorHandlerClient {
 public:
     explicit Client(IErrorHandler& server) : mServer(server) {}
 
-    void softswitchUnconsumed() override {}
-    void prepareForOff() override { mServer.preparedForOff(); }
-    void setErrorPresent(bool) override {}
-    void notifyDeviceState(std::int32_t, std::int32_t) override {}
-    void notifySystemState(SystemState) override { gNotifications.advance(); }
+    void softswitchUnconsumed() override { gClientCalls.softswitchUnconsumed.advance(); }
+    void prepareForOff() override {
+        gClientCalls.prepareForOff.advance();
+        mServer.preparedForOff();
+    }
+    void setErrorPresent(bool present) override {
+        (present ? gClientCalls.errorPresent : gClientCalls.errorGone).advance();
+    }
+    void notifyDeviceState(std::int32_t, std::int32_t) override { gClientCalls.deviceStates.advance(); }
+    void notifySystemState(SystemState) override { gClientCalls.notifications.advance(); }
 
 private:
     IErrorHandler& mServer;
@@ -133,7 +138,11 @@ const Progress& ModuleSession::requestsArrived() const {
 }
 
 const Progress& ModuleSession::notificationsArrived() const {
-    return gNotifications;
+    return gClientCalls.notifications;
+}
+
+const ModuleSession::ClientCalls& ModuleSession::clientCalls() const {
+    return gClientCalls;
 }
 
 void ModuleSession::reportError() {

@@ -24,6 +24,16 @@ namespace tarn::bench {
 
 class ModuleSession {
 public:
+    // Every call the client has received, one counter per kind.
+    struct ClientCalls {
+        Progress softswitchUnconsumed;
+        Progress prepareForOff;
+        Progress errorPresent; // setErrorPresent(true)
+        Progress errorGone;    // setErrorPresent(false)
+        Progress deviceStates;
+        Progress notifications; // notifySystemState
+    };
+
     // Loads and starts the module on first use; false (with a reason) if that failed.
     static bool start(std::string& error);
     static ModuleSession& instance();
@@ -36,6 +46,7 @@ public:
     const std::shared_ptr<iface::ao::IActiveObject>& sharedActiveObject() const { return mActiveObject; }
     const Progress& requestsArrived() const;
     const Progress& notificationsArrived() const;
+    const ClientCalls& clientCalls() const;
 
     // The first error set reports a list with one error of the counted type, or an empty list.
     void reportError();

@@ -2,8 +2,10 @@
 // its floor, measured in the same run, with the ratio and, where there is one, the target.
 //
 // The reporter passes every result on to the console as usual and keeps the counters that the
-// summary needs: "per_op" and "floor_per_op" (seconds per operation), "ratio" and "allocations"
-// (per operation). With repetitions the median is used.
+// summary needs: "per_op", "floor_per_op" and their processor-time twins "cpu_per_op" and
+// "floor_cpu_per_op" (seconds per operation), "ratio", "cpu_ratio" and "allocations" (per
+// operation). With repetitions the median is shown, with the lowest and highest beside it, and
+// the console shows only the aggregates of the repetitions.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarn::bench {
@@ -22,6 +25,9 @@ public:
 
     // The median of a benchmark's counter over its repetitions; empty if it did not run.
     std::optional<double> counter(const std::string& benchmark, const std::string& name) const;
+    // The lowest and the highest of a benchmark's counter over its repetitions.
+    std::optional<std::pair<double, double>> spread(const std::string& benchmark,
+                                                    const std::string& name) const;
     bool anyFailed() const { return !mFailed.empty(); }
     long repetitions() const { return mRepetitions; }
 

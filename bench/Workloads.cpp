@@ -3,6 +3,10 @@
 #include "Floor.h"
 #include "Gate.h"
 #include "ModuleSession.h"
+#include "PeerRelay.h"
+#include "PlainRelay.h"
+
+#include <memory>
 
 namespace tarn::bench::work {
 
@@ -10,94 +14,147 @@ namespace {
 
 using dvcprx::dalt_mirel::SystemStateStandby;
 
-bool floorPost(Floor& floor) {
-    const long target = floor.progress().count() + 1;
-    floor.post();
-    return floor.progress().waitFor(target);
+// Runs the work and measures the processor time that clock's thread spent meanwhile.
+template <class Work> Outcome consumed(const threads::CpuClock& clock, const Work& work) {
+    const double start = clock.seconds();
+    const bool arrived = work();
+    return {arrived, clock.seconds() - start};
 }
 
-bool relayedRequest(ModuleSession& module) {
-    const long target = module.requestsArrived().count() + 1;
-    module.server().requestSystemState(SystemStateStandby);
-    return module.requestsArrived().waitFor(target);
+// Queues count operations behind a closed gate and lets them through; the working thread's
+// processor time is counted from the opening on, not while it waits at the gate.
+template <class Close, class Post>
+Outcome gatedBurst(const Close& close, const Post& post, long count, const Progress& arrivals,
+                   const threads::CpuClock& clock) {
+    Gate gate;
+    close(gate);
+    const long target = arrivals.count() + count;
+    for (long i = 0; i < count; ++i) {
+        post();
+    }
+    return consumed(clock, [&] {
+        gate.open();
+        return arrivals.waitQuietlyFor(target);
+    });
+}
+
+template <class Post>
+Outcome roundTrips(const Post& post, long count, const Progress& arrivals, const threads::CpuClock& clock) {
+    return consumed(clock, [&] {
+        for (long i = 0; i < count; ++i) {
+            const long target = arrivals.count() + 1;
+            post();
+            if (!arrivals.waitFor(target)) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+void closeOnModule(Gate& gate) {
+    gate.close(Floor::instance().activeObject());
+}
+
+void closeOnPeer(Gate& gate) {
+    gate.close([](const std::function<void()>& task) { PeerRelay::instance().run(task); });
+}
+
+void relayRequest() {
+    ModuleSession::instance().server().requestSystemState(SystemStateStandby);
+}
+
+void peerRequest() {
+    PeerRelay::instance().requestSystemState(SystemStateStandby);
+}
+
+PlainRelay& plainRelay() {
+    static PlainRelay machine(
+        std::make_shared<dvcprx::dalt_mirel::ErrorHandler>(dvcprx::dalt_mirel::ErrorHandler::Mode::Silent));
+    static const bool initiated = (machine.initiate(), true);
+    static_cast<void>(initiated);
+    return machine;
 }
 
 } // namespace
 
-bool floorBurst(long count) {
+Outcome floorBurst(long count) {
     Floor& floor = Floor::instance();
-    Gate gate;
-    gate.close(floor.activeObject());
-    const long target = floor.progress().count() + count;
-    for (long i = 0; i < count; ++i) {
-        floor.post();
-    }
-    gate.open();
-    return floor.progress().waitQuietlyFor(target);
+    return gatedBurst(
+        closeOnModule, [&floor] { floor.post(); }, count, floor.progress(), floor.consumerClock());
 }
 
-bool relayedBurst(long count) {
-    ModuleSession& module = ModuleSession::instance();
-    Gate gate;
-    gate.close(module.activeObject());
-    const long target = module.requestsArrived().count() + count;
-    for (long i = 0; i < count; ++i) {
-        module.server().requestSystemState(SystemStateStandby);
-    }
-    gate.open();
-    return module.requestsArrived().waitQuietlyFor(target);
+Outcome relayedBurst(long count) {
+    return gatedBurst(closeOnModule, relayRequest, count, ModuleSession::instance().requestsArrived(),
+                      Floor::instance().consumerClock());
 }
 
-bool floorRoundTrips(long count) {
+Outcome peerBurst(long count) {
+    PeerRelay& peer = PeerRelay::instance();
+    return gatedBurst(closeOnPeer, peerRequest, count, ModuleSession::instance().requestsArrived(),
+                      peer.schedulerClock());
+}
+
+Outcome relayedBurstFloor(long count) {
+    const Outcome tasks = floorBurst(2 * count);
+    PlainRelay& machine = plainRelay();
+    const Outcome events = inProcess([&machine, count] {
+        for (long i = 0; i < count; ++i) {
+            machine.process_event(relay::EvRequestSystemState(SystemStateStandby));
+        }
+    });
+    return {tasks.arrived && events.arrived, tasks.consumerSeconds + events.consumerSeconds};
+}
+
+Outcome floorRoundTrips(long count) {
     Floor& floor = Floor::instance();
-    for (long i = 0; i < count; ++i) {
-        if (!floorPost(floor)) {
-            return false;
-        }
-    }
-    return true;
+    return roundTrips([&floor] { floor.post(); }, count, floor.progress(), floor.consumerClock());
 }
 
-bool relayedRoundTrips(long count) {
-    ModuleSession& module = ModuleSession::instance();
-    for (long i = 0; i < count; ++i) {
-        if (!relayedRequest(module)) {
-            return false;
-        }
-    }
-    return true;
+Outcome relayedRoundTrips(long count) {
+    return roundTrips(relayRequest, count, ModuleSession::instance().requestsArrived(),
+                      Floor::instance().consumerClock());
 }
 
-bool floorErrorRounds(long count) {
+Outcome peerRoundTrips(long count) {
+    return roundTrips(peerRequest, count, ModuleSession::instance().requestsArrived(),
+                      PeerRelay::instance().schedulerClock());
+}
+
+Outcome floorErrorRounds(long count) {
     Floor& floor = Floor::instance();
-    for (long i = 0; i < count; ++i) {
-        const long arrived = floor.progress().count() + 1;
-        floor.postErrorArrival();
-        if (!floor.progress().waitFor(arrived)) {
-            return false;
+    return consumed(floor.consumerClock(), [&floor, count] {
+        for (long i = 0; i < count; ++i) {
+            const long arrived = floor.progress().count() + 1;
+            floor.postErrorArrival();
+            if (!floor.progress().waitFor(arrived)) {
+                return false;
+            }
+            floor.postErrorRemoval();
+            if (!floor.progress().waitFor(arrived + 1)) {
+                return false;
+            }
         }
-        floor.postErrorRemoval();
-        if (!floor.progress().waitFor(arrived + 1)) {
-            return false;
-        }
-    }
-    return true;
+        return true;
+    });
 }
 
-bool moduleErrorRounds(long count) {
+Outcome moduleErrorRounds(long count) {
     ModuleSession& module = ModuleSession::instance();
-    for (long i = 0; i < count; ++i) {
-        const long present = module.notificationsArrived().count() + 1;
-        module.reportError();
-        if (!module.notificationsArrived().waitFor(present)) {
-            return false;
+    return consumed(Floor::instance().consumerClock(), [&module, count] {
+        for (long i = 0; i < count; ++i) {
+            const long present = module.notificationsArrived().count() + 1;
+            module.reportError();
+            if (!module.notificationsArrived().waitFor(present)) {
+                return false;
+            }
+            module.reportNoError();
+            if (!module.notificationsArrived().waitFor(present + 1)) {
+                return false;
+            }
         }
-        module.reportNoError();
-        if (!module.notificationsArrived().waitFor(present + 1)) {
-            return false;
-        }
-    }
-    return true;
+        return true;
+    });
 }
 
 } // namespace tarn::bench::work

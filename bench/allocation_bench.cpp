@@ -6,6 +6,8 @@
 #include "ModuleSession.h"
 #include "Workloads.h"
 
+#include <memory>
+
 namespace tarn::bench {
 
 namespace {
@@ -19,7 +21,7 @@ void countAllocations(benchmark::State& state, const Batch& batch, long operatio
     long allocations = 0;
     for (auto _ : state) {
         heap::startCounting();
-        const bool arrived = batch();
+        const bool arrived = batch().arrived;
         allocations += heap::stopCounting();
         if (!arrived) {
             skipStalled(state, "the counted work");
@@ -42,8 +44,9 @@ void floorErrorRound(benchmark::State& state) {
         state, [] { return work::floorErrorRounds(kCountedRounds); }, kCountedRounds);
 }
 
-void relay(benchmark::State& state, const char* levels) {
+void relay(benchmark::State& state, const char* levels, bool dropLines) {
     const TraceLevels trace(levels);
+    const auto dropped = dropLines ? std::make_unique<DroppedTraceLines>() : nullptr;
     countAllocations(
         state, [] { return work::relayedBurst(kBurst); }, kBurst);
 }
@@ -60,8 +63,9 @@ void registerAllocationBenchmarks() {
     constexpr int kIterations = 3;
     benchmark::RegisterBenchmark(names::allocFloorPost, floorPost)->Iterations(kIterations);
     benchmark::RegisterBenchmark(names::allocFloorErrorRound, floorErrorRound)->Iterations(kIterations);
-    benchmark::RegisterBenchmark(names::allocRelayOff, relay, kTraceOff)->Iterations(kIterations);
-    benchmark::RegisterBenchmark(names::allocRelayOn, relay, kTraceAll)->Iterations(kIterations);
+    benchmark::RegisterBenchmark(names::allocRelayOff, relay, kTraceOff, false)->Iterations(kIterations);
+    benchmark::RegisterBenchmark(names::allocRelayOn, relay, kTraceAll, false)->Iterations(kIterations);
+    benchmark::RegisterBenchmark(names::allocRelayDropped, relay, kTraceAll, true)->Iterations(kIterations);
     benchmark::RegisterBenchmark(names::allocErrorRoundOff, errorRound, kTraceOff)->Iterations(kIterations);
     benchmark::RegisterBenchmark(names::allocErrorRoundOn, errorRound, kTraceAll)->Iterations(kIterations);
 }

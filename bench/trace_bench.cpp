@@ -16,19 +16,21 @@ void disabledStatement(benchmark::State& state) {
     timeAlongsideFloor(
         state,
         [&nErrors] {
-            for (long i = 0; i < kBurst; ++i) {
-                TARN_TRACE(2, "EvErrorAdded [nErrors=%d]", nErrors);
-                benchmark::DoNotOptimize(++nErrors);
-            }
-            return true;
+            return inProcess([&nErrors] {
+                for (long i = 0; i < kBurst; ++i) {
+                    TARN_TRACE(2, "EvErrorAdded [nErrors=%d]", nErrors);
+                    benchmark::DoNotOptimize(++nErrors);
+                }
+            });
         },
         kBurst,
         [&nErrors] {
-            for (long i = 0; i < kBurst; ++i) {
-                benchmark::DoNotOptimize(tarn_bench_empty_call(2));
-                benchmark::DoNotOptimize(++nErrors);
-            }
-            return true;
+            return inProcess([&nErrors] {
+                for (long i = 0; i < kBurst; ++i) {
+                    benchmark::DoNotOptimize(tarn_bench_empty_call(2));
+                    benchmark::DoNotOptimize(++nErrors);
+                }
+            });
         },
         kBurst);
 }

@@ -130,6 +130,28 @@ TEST_F(TraceLibraryTest, CountsEveryCallOfEachFunctionUntilReset) {
               0);
 }
 
+TEST_F(TraceLibraryTest, WhileDroppingTraceLinesOnlyFatalRecordsReachTheSinkAndLevelsStillAnswer) {
+    setLevels("2");
+    const rask_value madeBefore = rask_trc_msg("made before dropping");
+    setDroppingTraceLines(true);
+    EXPECT_EQ(trace_enabled(2), 1);
+    EXPECT_EQ(trace_enabled(3), 0);
+    EXPECT_EQ(rask_trc_msg("EvErrorAdded [nErrors=%d]", 1), nullptr);
+    rask_trc_log("f", 1, "g", "C", madeBefore);
+    rask_trc_log("f", 2, "g", "C", rask_trc_msg("dropped"));
+    rask_sds_log("f", 3, "g", "C", rask_sds_fatal(1, 11504, "mClient %s", "not set"));
+    setDroppingTraceLines(false);
+    rask_trc_log("f", 4, "g", "C", rask_trc_msg("written again"));
+
+    ASSERT_EQ(mRecords.size(), 2u);
+    EXPECT_TRUE(mRecords[0].fatal);
+    EXPECT_EQ(mRecords[0].message, "mClient not set");
+    EXPECT_EQ(mRecords[1].message, "written again");
+    const CallCounts counts = callCounts();
+    EXPECT_EQ(counts.traceMessage, 2);
+    EXPECT_EQ(counts.traceLog, 1);
+}
+
 TEST(TraceRecordFormatTest, ALineHoldsTimeThreadLevelComponentLocationFunctionAndMessage) {
     Record record;
     record.level = 3;

@@ -37,6 +37,12 @@ FEN_RASK_API void setSink(Sink sink);
 FEN_RASK_API bool setLevels(const std::string& levels);
 FEN_RASK_API void setLevelEnabled(int level, bool enabled);
 
+// While on, the library accepts every trace line and drops it at once: rask_trc_msg returns
+// without formatting anything and rask_trc_log writes nothing, and neither call is counted.
+// trace_enabled answers as always, and fatal records are written as always. Lets a host measure
+// what the callers of the trace functions spend on tracing, apart from this library's own work.
+FEN_RASK_API void setDroppingTraceLines(bool dropping);
+
 // The line that the default output writes for a record (without the line end).
 FEN_RASK_API std::string formatRecord(const Record& record);
 

@@ -34,6 +34,12 @@ Counters& counters() {
     return instance;
 }
 
+std::atomic<bool> gDroppingTraceLines{false};
+
+bool droppingTraceLines() {
+    return gDroppingTraceLines.load(std::memory_order_relaxed);
+}
+
 // rask_trc_log has no level argument: a trace line carries the level its thread asked for last.
 // trace_enabled writes it on every call, so on Linux it takes the initial-exec model: one store
 // instead of a call into the dynamic loader (the library is small enough for the static TLS
@@ -92,6 +98,9 @@ int trace_enabled(int level) {
 }
 
 rask_value rask_trc_msg(const char* format, ...) {
+    if (droppingTraceLines()) {
+        return nullptr;
+    }
     ++counters().traceMessage;
     auto message = std::make_unique<rask_message>();
     message->level = tLastAskedLevel;
@@ -104,6 +113,11 @@ rask_value rask_trc_msg(const char* format, ...) {
 
 void rask_trc_log(const char* file, int line, const char* function, const char* component,
                   rask_value message) {
+    if (droppingTraceLines()) {
+        // A message made before dropping began goes with the line.
+        delete message;
+        return;
+    }
     ++counters().traceLog;
     writeRecord(file, line, function, component, message);
 }
@@ -142,6 +156,10 @@ bool setLevels(const std::string& levels) {
 
 void setLevelEnabled(int level, bool enabled) {
     detail::setLevel(level, enabled);
+}
+
+void setDroppingTraceLines(bool dropping) {
+    gDroppingTraceLines.store(dropping);
 }
 
 CallCounts callCounts() {

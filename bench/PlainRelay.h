@@ -1,0 +1,29 @@
+// The relay's chart (relay_chart.h) on a plain boost::statechart::state_machine, in process:
+// what Boost.Statechart alone costs for the events of one relayed request, without the logged
+// base's lines, lock and owner check. Its reaction calls the silent recording owner that the
+// real chart gets in the benchmark (the chart double's), so both pay the same for their owner.
+#pragma once
+
+#include "relay_chart.h"
+
+#include <recording_owner.h>
+
+#include <boost/statechart/state_machine.hpp>
+
+#include <memory>
+#include <utility>
+
+namespace tarn::bench {
+
+class PlainRelay : public boost::statechart::state_machine<PlainRelay, relay::Container<PlainRelay>> {
+public:
+    explicit PlainRelay(std::shared_ptr<dvcprx::dalt_mirel::ErrorHandler> owner) : mOwner(std::move(owner)) {}
+    ~PlainRelay() override { terminate(); }
+
+    void requestSystemState(dvcprx::dalt_mirel::SystemState state) { mOwner->requestSystemState(state); }
+
+private:
+    std::shared_ptr<dvcprx::dalt_mirel::ErrorHandler> mOwner;
+};
+
+} // namespace tarn::bench
