@@ -103,12 +103,25 @@ void Worker::reportFailure(const char* what) const {
 namespace {
 
 #if defined(_WIN32)
+// The process environment block, read from the thread's segment register directly: g++ takes
+// NtCurrentTeb's segment read for an access through a null pointer and refuses optimised builds
+// over it.
+const unsigned char* processEnvironmentBlock() {
+    const unsigned char* block = nullptr;
+#if defined(__x86_64__)
+    __asm__("movq %%gs:0x60, %0" : "=r"(block));
+#else
+    __asm__("movl %%fs:0x30, %0" : "=r"(block));
+#endif
+    return block;
+}
+
 // Whether this thread holds the loader lock, as it does while a library's initialisers or
 // destructors run. The process environment block points to the lock (at 0xA0 in a 32-bit
 // process, 0x110 in a 64-bit one); its owner is recorded as a thread id.
 bool holdsLoaderLock() {
     constexpr std::size_t loaderLockOffset = sizeof(void*) == 4 ? 0xA0 : 0x110;
-    const auto* environment = reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+    const unsigned char* const environment = processEnvironmentBlock();
     const auto* lock =
         *reinterpret_cast<const volatile RTL_CRITICAL_SECTION* const*>(environment + loaderLockOffset);
     const auto self = static_cast<ULONG_PTR>(GetCurrentThreadId());
