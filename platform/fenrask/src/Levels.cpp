@@ -29,7 +29,8 @@ std::optional<int> parseLevel(const std::string& token) {
     return level;
 }
 
-std::uint64_t levelsFromEnvironment() {
+// Kept out of line: it runs once, and inlined it would make every level check save registers.
+[[gnu::noinline]] std::uint64_t levelsFromEnvironment() {
     const char* text = std::getenv("FEN_RASK_LEVELS");
     if (text == nullptr) {
         return 0;
