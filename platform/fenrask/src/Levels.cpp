@@ -29,8 +29,7 @@ std::optional<int> parseLevel(const std::string& token) {
     return level;
 }
 
-// Kept out of line: it runs once, and inlined it would make every level check save registers.
-[[gnu::noinline]] std::uint64_t levelsFromEnvironment() {
+std::uint64_t levelsFromEnvironment() {
     const char* text = std::getenv("FEN_RASK_LEVELS");
     if (text == nullptr) {
         return 0;
@@ -41,11 +40,6 @@ std::optional<int> parseLevel(const std::string& token) {
     std::fprintf(stderr, "fen.rask: FEN_RASK_LEVELS=\"%s\" is not a list of levels 0..63; no level enabled\n",
                  text);
     return 0;
-}
-
-std::atomic<std::uint64_t>& enabledLevels() {
-    static std::atomic<std::uint64_t> mask{levelsFromEnvironment()};
-    return mask;
 }
 
 std::uint64_t bit(int level) {
@@ -77,8 +71,16 @@ std::optional<std::uint64_t> parseLevels(const std::string& text) {
     return mask;
 }
 
-bool isLevelEnabled(int level) {
-    return inRange(level) && (enabledLevels().load(std::memory_order_relaxed) & bit(level)) != 0;
+std::atomic<std::uint64_t> gEnabledLevels{0};
+std::atomic<bool> gLevelsStarted{false};
+
+void startLevels() {
+    static const bool started = [] {
+        gEnabledLevels.store(levelsFromEnvironment());
+        gLevelsStarted.store(true, std::memory_order_release);
+        return true;
+    }();
+    static_cast<void>(started);
 }
 
 void setEnabledLevels(std::uint64_t mask) {
