@@ -2,7 +2,7 @@
 
 namespace tarn::bench {
 
-void Gate::close(const std::function<void(const std::function<void()>&)>& post) {
+void Gate::close(const std::function<void(std::function<void()>&&)>& post) {
     mState.store(Closing);
     post([this] {
         mState.store(Closed);
@@ -14,7 +14,7 @@ void Gate::close(const std::function<void(const std::function<void()>&)>& post) 
 }
 
 void Gate::close(iface::ao::IActiveObject& activeObject) {
-    close([&activeObject](const std::function<void()>& task) { activeObject.post(task); });
+    close([&activeObject](std::function<void()>&& task) { activeObject.post(std::move(task)); });
 }
 
 void Gate::open() {

@@ -15,7 +15,7 @@ class Gate {
 public:
     // Queues the holding task with post (which runs what it is given on the working thread) and
     // returns once that thread runs it.
-    void close(const std::function<void(const std::function<void()>&)>& post);
+    void close(const std::function<void(std::function<void()>&&)>& post);
     void close(iface::ao::IActiveObject& activeObject);
     // Lets the working thread go on to the work behind the gate.
     void open();

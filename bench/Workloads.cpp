@@ -57,7 +57,7 @@ void closeOnModule(Gate& gate) {
 }
 
 void closeOnPeer(Gate& gate) {
-    gate.close([](const std::function<void()>& task) { PeerRelay::instance().run(task); });
+    gate.close([](std::function<void()>&& task) { PeerRelay::instance().run(task); });
 }
 
 void relayRequest() {

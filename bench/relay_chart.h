@@ -1,9 +1,12 @@
 // The part of the error handler's statechart that one relayed request passes through, on any
 // Boost.Statechart machine base: Container stores the requested state and posts iEvReqState
 // (a custom reaction), and NoErrorPresent answers it with the owner's requestSystemState (a
-// custom reaction). These are the states, reactions and reaction kinds on a relayed request's
-// road, and nothing else, so the plain-chart floor and the Boost peer (PeerRelay.h) do the
-// Statechart work of a relayed request; the states list no reactions the request never reaches.
+// custom reaction). Both states list the reactions of the error handler's Container and
+// NoErrorPresent, in the same order and of the same kinds, because Boost's dispatch walks a
+// state's list until it finds the event's reaction; the reactions that a relayed request never
+// reaches do nothing. So the plain-chart floor and the Boost peer (PeerRelay.h) do the
+// Statechart work of a relayed request; the other states of the chart are left out, apart from
+// Stopped, the target of Container's one transition, which is never entered.
 //
 //   class Machine : public sc::state_machine<Machine, relay::Container<Machine>> {
 //   public:
@@ -16,29 +19,49 @@
 #include <boost/mpl/list.hpp>
 #include <boost/statechart/custom_reaction.hpp>
 #include <boost/statechart/event.hpp>
+#include <boost/statechart/simple_state.hpp>
 #include <boost/statechart/state.hpp>
+#include <boost/statechart/transition.hpp>
 
 namespace tarn::bench::relay {
 
 namespace sc = boost::statechart;
 using dvcprx::dalt_mirel::SystemState;
 
+struct EvErrorAdded : sc::event<EvErrorAdded> {};
+struct EvErrorRemoved : sc::event<EvErrorRemoved> {};
+struct EvNotifySystemState : sc::event<EvNotifySystemState> {
+    explicit EvNotifySystemState(SystemState notified) : state(notified) {}
+    SystemState state;
+};
 struct EvRequestSystemState : sc::event<EvRequestSystemState> {
     explicit EvRequestSystemState(SystemState requested) : state(requested) {}
     SystemState state;
 };
+struct EvSoftswitchPressed : sc::event<EvSoftswitchPressed> {};
+struct EvStop : sc::event<EvStop> {};
+struct iEvFirstErrorAdded : sc::event<iEvFirstErrorAdded> {};
 struct iEvReqState : sc::event<iEvReqState> {};
+struct iEvCurState : sc::event<iEvCurState> {};
 
 template <class Machine> struct NoErrorPresent;
+template <class Machine> struct Stopped;
 
 // The inner initial state is given as a one-element list: given bare, Boost would look into the
 // template before Container is complete.
 template <class Machine>
 struct Container : sc::state<Container<Machine>, Machine, boost::mpl::list<NoErrorPresent<Machine>>> {
     using Base = sc::state<Container<Machine>, Machine, boost::mpl::list<NoErrorPresent<Machine>>>;
-    using reactions = sc::custom_reaction<EvRequestSystemState>;
+    using reactions =
+        boost::mpl::list<sc::custom_reaction<EvErrorAdded>, sc::custom_reaction<EvErrorRemoved>,
+                         sc::transition<EvStop, Stopped<Machine>>, sc::custom_reaction<EvRequestSystemState>,
+                         sc::custom_reaction<EvNotifySystemState>>;
 
     explicit Container(typename Base::my_context ctx) : Base(ctx) {}
+
+    sc::result react(const EvErrorAdded&) { return this->discard_event(); }
+    sc::result react(const EvErrorRemoved&) { return this->discard_event(); }
+    sc::result react(const EvNotifySystemState&) { return this->discard_event(); }
 
     sc::result react(const EvRequestSystemState& event) {
         requestedState = event.state;
@@ -51,9 +74,15 @@ struct Container : sc::state<Container<Machine>, Machine, boost::mpl::list<NoErr
 
 template <class Machine> struct NoErrorPresent : sc::state<NoErrorPresent<Machine>, Container<Machine>> {
     using Base = sc::state<NoErrorPresent<Machine>, Container<Machine>>;
-    using reactions = sc::custom_reaction<iEvReqState>;
+    using reactions =
+        boost::mpl::list<sc::custom_reaction<EvSoftswitchPressed>, sc::custom_reaction<iEvFirstErrorAdded>,
+                         sc::custom_reaction<iEvReqState>, sc::custom_reaction<iEvCurState>>;
 
     explicit NoErrorPresent(typename Base::my_context ctx) : Base(ctx) {}
+
+    sc::result react(const EvSoftswitchPressed&) { return this->discard_event(); }
+    sc::result react(const iEvFirstErrorAdded&) { return this->discard_event(); }
+    sc::result react(const iEvCurState&) { return this->discard_event(); }
 
     sc::result react(const iEvReqState&) {
         this->outermost_context().requestSystemState(
@@ -61,5 +90,7 @@ template <class Machine> struct NoErrorPresent : sc::state<NoErrorPresent<Machin
         return this->discard_event();
     }
 };
+
+template <class Machine> struct Stopped : sc::simple_state<Stopped<Machine>, Machine> {};
 
 } // namespace tarn::bench::relay

@@ -55,8 +55,8 @@ template <class Call> void callControllerState(const Call& call) {
 ErrorHandler::ErrorHandler(std::shared_ptr<tarn::iface::ao::IActiveObject> activeObject)
     : mActiveObject(activeObject), mInner(std::move(activeObject)) {}
 
-void ErrorHandler::post(const std::function<void()>& task) const {
-    mActiveObject->post(task);
+void ErrorHandler::post(std::function<void()>&& task) const {
+    mActiveObject->post(std::move(task));
 }
 
 // Without a registered client a notification cannot be delivered: it is reported and dropped.

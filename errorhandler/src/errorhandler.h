@@ -109,7 +109,7 @@ public:
     void signalSoftswitchToErrorService();
 
 private:
-    void post(const std::function<void()>& task) const;
+    void post(std::function<void()>&& task) const;
     // Posts a task that hands the registered client to call.
     template <class Call> void postToClient(Call call);
 

@@ -1,8 +1,10 @@
 // A text for a trace line that is built only if the line is written.
 //
-// LazyText refers to a text builder (any callable returning std::string) or to a ready string;
-// it does not own either, so it lives no longer than the full expression that creates it:
+// LazyText refers to a text builder or to a ready string; it does not own either, so it lives no
+// longer than the full expression that creates it:
 //     stateLogging(name, LazyText([&] { return expensiveText(); }), level);
+// A builder returns a std::string, or a reference to a string that outlives the line (a buffer
+// that its owner reuses from line to line, so that the line costs no allocation).
 #pragma once
 
 #include <string>
@@ -14,18 +16,29 @@ class LazyText {
 public:
     template <class Build, class = std::enable_if_t<std::is_invocable_r_v<std::string, const Build&>>>
     explicit LazyText(const Build& build)
-        : mSource(&build), mBuild([](const void* source) { return (*static_cast<const Build*>(source))(); }) {
-    }
+        : mSource(&build), mBuild([](const void* source, std::string& storage) -> const std::string& {
+              const Build& builder = *static_cast<const Build*>(source);
+              if constexpr (std::is_lvalue_reference_v<std::invoke_result_t<const Build&>>) {
+                  return builder();
+              } else {
+                  storage = builder();
+                  return storage;
+              }
+          }) {}
 
     explicit LazyText(const std::string& text)
-        : mSource(&text),
-          mBuild([](const void* source) { return *static_cast<const std::string*>(source); }) {}
+        : mSource(&text), mBuild([](const void* source, std::string&) -> const std::string& {
+              return *static_cast<const std::string*>(source);
+          }) {}
 
-    std::string text() const { return mBuild(mSource); }
+    // Valid as long as this LazyText and the builder's buffer.
+    const std::string& text() const { return mBuild(mSource, mStorage); }
 
 private:
     const void* mSource;
-    std::string (*mBuild)(const void*);
+    const std::string& (*mBuild)(const void*, std::string&);
+    // Holds what a builder returned by value.
+    mutable std::string mStorage;
 };
 
 } // namespace tarn::lang

@@ -56,15 +56,13 @@ public:
     // deferred event that becomes due, under the machine's lock.
     template <class Event> void process_event(const Event& event) {
         const std::lock_guard<std::recursive_mutex> lock(mMutex);
-        stateLogging(mName, LazyText([&] {
-                         return "Processing event [" + eventName(event) + "] current state [ " +
-                                currentStateNames() + "]";
+        stateLogging(mName, LazyText([&]() -> const std::string& {
+                         return eventLine("Processing event [", event, "] current state [ ");
                      }),
                      processingLevel);
         Base::process_event(event);
-        stateLogging(mName, LazyText([&] {
-                         return "Event processed [" + eventName(event) + "] new state [ " +
-                                currentStateNames() + "]";
+        stateLogging(mName, LazyText([&]() -> const std::string& {
+                         return eventLine("Event processed [", event, "] new state [ ");
                      }),
                      mTraceLevel);
     }
@@ -107,6 +105,26 @@ public:
     std::string currentStateNames() const {
         const std::lock_guard<std::recursive_mutex> lock(mMutex);
         std::string names;
+        appendStateNames(names);
+        return names;
+    }
+
+private:
+    // Builds "<opening><event name><middle><state names>]" in mLine and returns it. mLine keeps
+    // its capacity from line to line, so once it has grown an event's two lines allocate
+    // nothing. Only under mMutex; the line is written before the next one is built, also when a
+    // reaction logs a line of its own in between.
+    template <class Event>
+    const std::string& eventLine(const char* opening, const Event& event, const char* middle) {
+        mLine.assign(opening);
+        mLine += mTypeNames.shortName(typeid(event));
+        mLine += middle;
+        appendStateNames(mLine);
+        mLine += ']';
+        return mLine;
+    }
+
+    void appendStateNames(std::string& names) const {
         int number = 0;
         for (auto state = this->state_begin(); state != this->state_end(); ++state) {
             names += std::to_string(++number);
@@ -114,10 +132,8 @@ public:
             names += mTypeNames.statePath(*state);
             names += "} ";
         }
-        return names;
     }
 
-private:
     // The level of the "Processing event [" lines, independent of the machine's own level.
     static constexpr int processingLevel = 3;
 
@@ -128,6 +144,8 @@ private:
     // Guards the delivery of events and, with it, the name cache.
     mutable std::recursive_mutex mMutex;
     mutable TypeNames mTypeNames;
+    // The buffer of eventLine, guarded by mMutex.
+    std::string mLine;
 };
 
 } // namespace tarn::lang

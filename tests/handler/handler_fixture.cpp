@@ -63,8 +63,8 @@ void HandlerTest::TearDown() {
     fen::rask::setSink({});
 }
 
-void HandlerTest::run(const std::function<void()>& step) {
-    sharedActiveObject()->post(step);
+void HandlerTest::run(std::function<void()> step) {
+    sharedActiveObject()->post(std::move(step));
     settle();
 }
 

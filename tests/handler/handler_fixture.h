@@ -104,7 +104,7 @@ protected:
     void TearDown() override;
 
     // Runs a step on the active object and waits until everything it caused has run.
-    void run(const std::function<void()>& step);
+    void run(std::function<void()> step);
     // Waits until the active object has run every task queued so far and every task they posted.
     static void settle();
 

@@ -86,6 +86,25 @@ TEST_F(ActiveObjectTest, RunsTheTasksOfEachPosterInOrderOneAtATimeOnItsOwnThread
     }
 }
 
+TEST_F(ActiveObjectTest, TasksQueuedBehindARunningOneKeepTheirOrderAsTheQueueGrows) {
+    // The queue keeps its storage and reuses it from the front: with the first task taken out
+    // and running, the queued ones wrap around and then outgrow the storage several times.
+    constexpr int kQueued = 100;
+    const auto object = create("growing");
+    Gate gate;
+    object->post([&gate] { gate.pass(); });
+    std::vector<int> ran;
+    for (int task = 0; task < kQueued; ++task) {
+        object->post([&ran, task] { ran.push_back(task); });
+    }
+    gate.open();
+    waitUntilIdle();
+    ASSERT_EQ(ran.size(), static_cast<std::size_t>(kQueued));
+    for (int task = 0; task < kQueued; ++task) {
+        ASSERT_EQ(ran[static_cast<std::size_t>(task)], task);
+    }
+}
+
 TEST_F(ActiveObjectTest, APostFromItsOwnThreadQueuesTheTaskBehindTheRunningOne) {
     const auto object = create("self posting");
     std::vector<std::string> steps;
@@ -98,14 +117,14 @@ TEST_F(ActiveObjectTest, APostFromItsOwnThreadQueuesTheTaskBehindTheRunningOne) 
     EXPECT_THAT(steps, ElementsAre("outer begins", "outer ends", "inner"));
 }
 
-TEST_F(ActiveObjectTest, PostReturnsAtOnceAndKeepsItsOwnCopyOfTheTask) {
+TEST_F(ActiveObjectTest, PostReturnsAtOnceAndTakesTheTaskOver) {
     const auto object = create("copying");
     Gate gate;
     object->post([&gate] { gate.pass(); });
     bool ran = false;
     {
-        const std::function<void()> task = [&ran, marker = std::make_shared<int>(7)] { ran = *marker == 7; };
-        object->post(task);
+        std::function<void()> task = [&ran, marker = std::make_shared<int>(7)] { ran = *marker == 7; };
+        object->post(std::move(task));
     }
     // Both posts returned while the first task still holds the thread, and the caller's
     // function object is gone before the second task runs.

@@ -45,7 +45,7 @@ public:
         mChanged.notify_all();
     }
 
-    void post(ao::IActiveObject& object, const std::function<void()>& task) {
+    void post(ao::IActiveObject& object, std::function<void()>&& task) {
         std::unique_lock<std::mutex> lock(mMutex);
         const bool inbound = tCalling != nullptr;
         if (inbound) {
@@ -65,7 +65,7 @@ public:
         }
         ++mNext;
         ++mPending;
-        object.post([this, task, inbound] {
+        object.post([this, task = std::move(task), inbound] {
             tInboundTask = inbound;
             task();
             tInboundTask = false;

@@ -153,8 +153,8 @@ protected:
     const std::shared_ptr<Effects> mEffects = std::make_shared<Effects>();
     // After the sequencer, which every post to the module's active object passes.
     LoadedModule mModule{
-        [sequencer = mSequencer](tarn::iface::ao::IActiveObject& object, const std::function<void()>& task) {
-            sequencer->post(object, task);
+        [sequencer = mSequencer](tarn::iface::ao::IActiveObject& object, std::function<void()>&& task) {
+            sequencer->post(object, std::move(task));
         }};
     std::shared_ptr<ErrorService> mWelt;
 };

@@ -8,8 +8,8 @@ const std::string& QueueActiveObject::name() const {
     return mName;
 }
 
-void QueueActiveObject::post(const std::function<void()>& task) {
-    mTasks.push_back(task);
+void QueueActiveObject::post(std::function<void()>&& task) {
+    mTasks.push_back(std::move(task));
 }
 
 bool QueueActiveObject::isActiveObjectThread() const {

@@ -16,7 +16,7 @@ public:
     QueueActiveObject();
 
     const std::string& name() const override;
-    void post(const std::function<void()>& task) override;
+    void post(std::function<void()>&& task) override;
     // The thread that created the object is its thread.
     bool isActiveObjectThread() const override;
 

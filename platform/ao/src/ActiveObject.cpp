@@ -17,9 +17,9 @@ namespace tarn::iface::ao::detail {
 Worker::Worker(std::shared_ptr<Runtime> runtime, std::string name)
     : mRuntime(std::move(runtime)), mName(std::move(name)) {}
 
-void Worker::post(const std::function<void()>& task) {
+void Worker::post(std::function<void()>&& task) {
     const std::lock_guard<std::mutex> lock(mRuntime->mutex);
-    mTasks.push_back(task);
+    mTasks.push(std::move(task));
     ++mRuntime->pending;
     mWake.notify_one();
 }
@@ -37,8 +37,7 @@ void Worker::run() {
             mFinishedChanged.notify_all();
             return;
         }
-        std::function<void()> task = std::move(mTasks.front());
-        mTasks.pop_front();
+        std::function<void()> task = mTasks.pop();
         lock.unlock();
         runTask(task);
         // The task's captures go before the lock is taken again: they may hold the last
@@ -58,7 +57,7 @@ void Worker::stop() {
 }
 
 void Worker::waitUntilFinished(const ThreadState& thread) {
-    std::deque<std::function<void()>> unrun;
+    TaskQueue unrun;
     bool started = false;
     {
         std::unique_lock<std::mutex> lock(mRuntime->mutex);
@@ -187,8 +186,8 @@ const std::string& ActiveObject::name() const {
     return mWorker->name();
 }
 
-void ActiveObject::post(const std::function<void()>& task) {
-    mWorker->post(task);
+void ActiveObject::post(std::function<void()>&& task) {
+    mWorker->post(std::move(task));
 }
 
 bool ActiveObject::isActiveObjectThread() const {

@@ -13,11 +13,11 @@
 #pragma once
 
 #include "Runtime.h"
+#include "TaskQueue.h"
 
 #include <tarn/iface/ao/IActiveObject.h>
 
 #include <condition_variable>
-#include <deque>
 #include <thread>
 
 namespace tarn::iface::ao::detail {
@@ -33,7 +33,7 @@ public:
     Worker(std::shared_ptr<Runtime> runtime, std::string name);
 
     const std::string& name() const { return mName; }
-    void post(const std::function<void()>& task);
+    void post(std::function<void()>&& task);
     // Runs tasks until stop was asked for and the queue is empty.
     void run();
     void stop();
@@ -49,7 +49,7 @@ private:
     const std::string mName;
     // Guarded by the runtime's mutex.
     std::condition_variable mWake;
-    std::deque<std::function<void()>> mTasks;
+    TaskQueue mTasks;
     bool mStopping = false;
     bool mStarted = false;
     std::condition_variable mFinishedChanged;
@@ -64,7 +64,7 @@ public:
     ActiveObject& operator=(const ActiveObject&) = delete;
 
     const std::string& name() const override;
-    void post(const std::function<void()>& task) override;
+    void post(std::function<void()>&& task) override;
     bool isActiveObjectThread() const override;
 
 private:

@@ -51,7 +51,9 @@ FEN_RASK_API std::string formatRecord(const Record& record);
 namespace fen::rask {
 
 // How often each function of the library has been called since the last reset, all threads
-// together. Lets a test see that nothing was formatted at a disabled level.
+// together. Lets a test see that nothing was formatted at a disabled level. Nothing is counted
+// before the first reset, so that a process that never asks for the counts does not pay for
+// them on every trace statement.
 struct CallCounts {
     long traceEnabled = 0;
     long traceMessage = 0;

@@ -42,11 +42,6 @@ std::uint64_t levelsFromEnvironment() {
     return 0;
 }
 
-std::atomic<std::uint64_t>& enabledLevels() {
-    static std::atomic<std::uint64_t> mask{levelsFromEnvironment()};
-    return mask;
-}
-
 std::uint64_t bit(int level) {
     return std::uint64_t{1} << level;
 }
@@ -76,8 +71,16 @@ std::optional<std::uint64_t> parseLevels(const std::string& text) {
     return mask;
 }
 
-bool isLevelEnabled(int level) {
-    return inRange(level) && (enabledLevels().load(std::memory_order_relaxed) & bit(level)) != 0;
+std::atomic<std::uint64_t> gEnabledLevels{0};
+std::atomic<bool> gLevelsStarted{false};
+
+void startLevels() {
+    static const bool started = [] {
+        gEnabledLevels.store(levelsFromEnvironment());
+        gLevelsStarted.store(true, std::memory_order_release);
+        return true;
+    }();
+    static_cast<void>(started);
 }
 
 void setEnabledLevels(std::uint64_t mask) {

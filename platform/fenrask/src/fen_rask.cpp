@@ -34,6 +34,17 @@ Counters& counters() {
     return instance;
 }
 
+// Calls are counted from the first resetCallCounts on: trace_enabled runs for every trace
+// statement, also at a disabled level, and a process that never asks for the counts should not
+// pay a locked increment on each of them.
+std::atomic<bool> gCountingCalls{false};
+
+void count(std::atomic<long>& counter) {
+    if (gCountingCalls.load(std::memory_order_relaxed)) {
+        ++counter;
+    }
+}
+
 std::atomic<bool> gDroppingTraceLines{false};
 
 bool droppingTraceLines() {
@@ -92,7 +103,7 @@ void writeRecord(const char* file, int line, const char* function, const char* c
 extern "C" {
 
 int trace_enabled(int level) {
-    ++counters().traceEnabled;
+    count(counters().traceEnabled);
     tLastAskedLevel = level;
     return fen::rask::detail::isLevelEnabled(level) ? 1 : 0;
 }
@@ -101,7 +112,7 @@ rask_value rask_trc_msg(const char* format, ...) {
     if (droppingTraceLines()) {
         return nullptr;
     }
-    ++counters().traceMessage;
+    count(counters().traceMessage);
     auto message = std::make_unique<rask_message>();
     message->level = tLastAskedLevel;
     va_list args;
@@ -118,12 +129,12 @@ void rask_trc_log(const char* file, int line, const char* function, const char* 
         delete message;
         return;
     }
-    ++counters().traceLog;
+    count(counters().traceLog);
     writeRecord(file, line, function, component, message);
 }
 
 rask_value rask_sds_fatal(int group, int number, const char* format, ...) {
-    ++counters().fatalRecord;
+    count(counters().fatalRecord);
     auto record = std::make_unique<rask_message>();
     record->fatal = true;
     record->group = group;
@@ -137,7 +148,7 @@ rask_value rask_sds_fatal(int group, int number, const char* format, ...) {
 
 void rask_sds_log(const char* file, int line, const char* function, const char* component,
                   rask_value record) {
-    ++counters().fatalLog;
+    count(counters().fatalLog);
     writeRecord(file, line, function, component, record);
 }
 
@@ -180,6 +191,7 @@ void resetCallCounts() {
     current.traceLog = 0;
     current.fatalRecord = 0;
     current.fatalLog = 0;
+    gCountingCalls.store(true);
 }
 
 } // namespace fen::rask

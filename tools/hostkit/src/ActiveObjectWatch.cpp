@@ -11,13 +11,13 @@ WatchedObject::WatchedObject(std::shared_ptr<iface::ao::IActiveObject> object, s
                              PostInterceptor interceptor)
     : mObject(std::move(object)), mName(std::move(name)), mInterceptor(std::move(interceptor)) {}
 
-void WatchedObject::post(const std::function<void()>& task) {
+void WatchedObject::post(std::function<void()>&& task) {
     ++mPosts;
     if (mInterceptor) {
-        mInterceptor(*mObject, task);
+        mInterceptor(*mObject, std::move(task));
         return;
     }
-    mObject->post(task);
+    mObject->post(std::move(task));
 }
 
 struct ActiveObjectWatch::Barrier {

@@ -21,8 +21,7 @@ namespace tarn::hostkit {
 
 // Takes each post to a watched object in place of the object itself; it posts the task (or a
 // task around it) to the object when it sees fit.
-using PostInterceptor =
-    std::function<void(iface::ao::IActiveObject& object, const std::function<void()>& task)>;
+using PostInterceptor = std::function<void(iface::ao::IActiveObject& object, std::function<void()>&& task)>;
 
 // An object as the watch hands it out: the factory's object under the name the module asked for.
 class WatchedObject : public iface::ao::IActiveObject {
@@ -31,7 +30,7 @@ public:
                   PostInterceptor interceptor);
 
     const std::string& name() const override { return mName; }
-    void post(const std::function<void()>& task) override;
+    void post(std::function<void()>&& task) override;
     bool isActiveObjectThread() const override { return mObject->isActiveObjectThread(); }
 
     // The tasks posted to it so far.
