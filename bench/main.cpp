@@ -32,10 +32,9 @@ bool given(const std::vector<char*>& arguments, const char* option) {
     return false;
 }
 
-} // namespace
-
-// errorhandler-bench --soak: the soak alone (Soak.h), no benchmarks.
-int soak() {
+// The benchmarks' thread pinned, trace lines discarded and the module started; false with the
+// reason on standard error.
+bool startSession() {
     using namespace tarn::bench;
     threads::pinProducer();
     fen::rask::setSink([](const fen::rask::Record&) {});
@@ -43,6 +42,17 @@ int soak() {
     std::string error;
     if (!ModuleSession::start(error)) {
         std::cerr << "errorhandler-bench: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// errorhandler-bench --soak: the soak alone (Soak.h), no benchmarks.
+int soak() {
+    using namespace tarn::bench;
+    if (!startSession()) {
         return 1;
     }
     const bool passed = runSoak(std::cout);
@@ -71,12 +81,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    threads::pinProducer();
-    fen::rask::setSink([](const fen::rask::Record&) {});
-    fen::rask::setLevels(kTraceOff);
-    std::string error;
-    if (!ModuleSession::start(error)) {
-        std::cerr << "errorhandler-bench: " << error << "\n";
+    if (!startSession()) {
         return 1;
     }
 

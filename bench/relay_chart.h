@@ -14,11 +14,11 @@
 //   };
 #pragma once
 
+#include <errorstate.h>
 #include <tarn/dvcprx/dalt_mirel/SystemState.h>
 
 #include <boost/mpl/list.hpp>
 #include <boost/statechart/custom_reaction.hpp>
-#include <boost/statechart/event.hpp>
 #include <boost/statechart/simple_state.hpp>
 #include <boost/statechart/state.hpp>
 #include <boost/statechart/transition.hpp>
@@ -28,21 +28,16 @@ namespace tarn::bench::relay {
 namespace sc = boost::statechart;
 using dvcprx::dalt_mirel::SystemState;
 
-struct EvErrorAdded : sc::event<EvErrorAdded> {};
-struct EvErrorRemoved : sc::event<EvErrorRemoved> {};
-struct EvNotifySystemState : sc::event<EvNotifySystemState> {
-    explicit EvNotifySystemState(SystemState notified) : state(notified) {}
-    SystemState state;
-};
-struct EvRequestSystemState : sc::event<EvRequestSystemState> {
-    explicit EvRequestSystemState(SystemState requested) : state(requested) {}
-    SystemState state;
-};
-struct EvSoftswitchPressed : sc::event<EvSoftswitchPressed> {};
-struct EvStop : sc::event<EvStop> {};
-struct iEvFirstErrorAdded : sc::event<iEvFirstErrorAdded> {};
-struct iEvReqState : sc::event<iEvReqState> {};
-struct iEvCurState : sc::event<iEvCurState> {};
+// The module's own events: the chart below differs from the module's only in what it leaves out.
+using dvcprx::dalt_mirel::EvErrorAdded;
+using dvcprx::dalt_mirel::EvErrorRemoved;
+using dvcprx::dalt_mirel::EvNotifySystemState;
+using dvcprx::dalt_mirel::EvRequestSystemState;
+using dvcprx::dalt_mirel::EvSoftswitchPressed;
+using dvcprx::dalt_mirel::EvStop;
+using dvcprx::dalt_mirel::iEvCurState;
+using dvcprx::dalt_mirel::iEvFirstErrorAdded;
+using dvcprx::dalt_mirel::iEvReqState;
 
 template <class Machine> struct NoErrorPresent;
 template <class Machine> struct Stopped;
