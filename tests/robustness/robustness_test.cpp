@@ -273,6 +273,17 @@ TEST_F(Robustness, WithoutAClientNotificationsAreReportedAndTheModulePreparesFor
                             "< controller requestSystemState SystemStateSleep", "! fatal mClient not set"));
 }
 
+// A printer that powers up with an error standing, whose client connects after the module.
+TEST_F(Robustness, ClientRegisteredDuringAnErrorHearsItsEndAndTheHeldRequestPasses) {
+    runAll({"init", "register", "connect", "errors primary 2:4711:/engine/fuser", "client"});
+    EXPECT_THAT(linesStartingWith(run("request SystemStateStandby"), "< "), IsEmpty());
+    EXPECT_THAT(linesStartingWith(run("errors primary"), "< "),
+                ElementsAre("< client setErrorPresent false", "< controller requestEngineReboot",
+                            "< controller requestSystemState SystemStateStandby",
+                            "< client notifySystemState SystemStateSleep"));
+    EXPECT_THAT(linesStartingWith(run("softswitch"), "< "), ElementsAre("< client softswitchUnconsumed"));
+}
+
 TEST_F(Robustness, ASecondClientIsReportedAndReplacesTheFirst) {
     startConnected();
     const auto second = std::make_shared<RecordingClient>();
