@@ -281,8 +281,24 @@ PromiseChecker::Result PromiseChecker::followErrorPresent(bool present) {
     return std::nullopt;
 }
 
-// Which steps the module confirms: the first init; register once, after init; connect after
-// register; stop and disconnect after init.
+// The module refuses every step out of the host's order, save a connect after a disconnect.
+bool PromiseChecker::inOrder(Step step) const {
+    switch (step) {
+    case Step::Init:
+        return !mInitialised;
+    case Step::Register:
+        return mInitialised && !mRegistered;
+    case Step::Connect:
+        return mRegistered && !mConnected;
+    case Step::Stop:
+        return mConnected && !mStopped;
+    case Step::Disconnect:
+        return mConnected;
+    default:
+        return false;
+    }
+}
+
 PromiseChecker::Result PromiseChecker::checkLifecycle(const RunStep& step) const {
     const Step kind = step.inbound.kind;
     std::size_t own = 0;
@@ -298,21 +314,7 @@ PromiseChecker::Result PromiseChecker::checkLifecycle(const RunStep& step) const
     if (!isLifecycle(kind)) {
         return std::nullopt;
     }
-    bool confirmed = mInitialised;
-    switch (kind) {
-    case Step::Init:
-        confirmed = !mInitialised;
-        break;
-    case Step::Register:
-        confirmed = mInitialised && !mRegistered;
-        break;
-    case Step::Connect:
-        confirmed = mRegistered;
-        break;
-    default:
-        break;
-    }
-    const std::size_t expected = confirmed ? 1 : 0;
+    const std::size_t expected = inOrder(kind) ? 1 : 0;
     if (own != expected) {
         return Broken{Promise::ExactlyOnce, std::to_string(own) + " confirmations of the step where " +
                                                 std::to_string(expected) + " belongs"};

@@ -67,6 +67,7 @@ private:
     Result followControllerCall(const Outbound& call);
     Result followRequest(std::int32_t state);
     Result followErrorPresent(bool present);
+    bool inOrder(Inbound::Kind step) const;
     Result checkLifecycle(const RunStep& step) const;
     Result checkEffects(const RunStep& step) const;
     Result checkSoftswitch(const RunStep& step, bool errorSpan, bool waiting) const;
