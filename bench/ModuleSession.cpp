@@ -1,6 +1,6 @@
 #include "ModuleSession.h"
 
-#include <IErrorHandlerClient.h>
+#include <RecordingClient.h>
 
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/hostkit/ActiveObjectWatch.h>
@@ -47,20 +47,37 @@ bool step(iface::vusk::IModule& module, void (iface::vusk::IModule::*operation)(
 
 } // namespace
 
-class ModuleSession::Client : public IErrorHandlerClient {
-public:
-    explicit Client(IErrorHandler& server) : mServer(server) {}
+namespace {
 
-    void softswitchUnconsumed() override { gClientCalls.softswitchUnconsumed.advance(); }
+void count(const calls::Outbound& call) {
+    using Kind = calls::Outbound::Kind;
+    switch (call.kind) {
+    case Kind::SoftswitchUnconsumed:
+        return gClientCalls.softswitchUnconsumed.advance();
+    case Kind::PrepareForOff:
+        return gClientCalls.prepareForOff.advance();
+    case Kind::SetErrorPresent:
+        return (call.present ? gClientCalls.errorPresent : gClientCalls.errorGone).advance();
+    case Kind::NotifyDeviceState:
+        return gClientCalls.deviceStates.advance();
+    case Kind::NotifySystemState:
+        return gClientCalls.notifications.advance();
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+// Counts what it hears and, like a real client, answers prepareForOff at once.
+class ModuleSession::Client : public calls::RecordingClient {
+public:
+    explicit Client(IErrorHandler& server) : RecordingClient(count), mServer(server) {}
+
     void prepareForOff() override {
-        gClientCalls.prepareForOff.advance();
+        RecordingClient::prepareForOff();
         mServer.preparedForOff();
     }
-    void setErrorPresent(bool present) override {
-        (present ? gClientCalls.errorPresent : gClientCalls.errorGone).advance();
-    }
-    void notifyDeviceState(std::int32_t, std::int32_t) override { gClientCalls.deviceStates.advance(); }
-    void notifySystemState(SystemState) override { gClientCalls.notifications.advance(); }
 
 private:
     IErrorHandler& mServer;

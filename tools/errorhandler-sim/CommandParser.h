@@ -27,9 +27,6 @@ struct ScenarioLine {
 
 ScenarioLine parseScenarioLine(std::string_view line);
 
-// A decimal signed 32-bit number: an optional '-' and at least one digit, nothing else.
-std::optional<std::int32_t> parseInt32(std::string_view text);
-
 // "none", or trace levels 1, 2 and 3 in any selection separated by commas ("1,2").
 bool isTraceLevelList(std::string_view levels);
 // Why shown, a list that isTraceLevelList refused, is none.

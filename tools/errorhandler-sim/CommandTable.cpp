@@ -1,9 +1,8 @@
 #include "CommandTable.h"
 
-#include "SystemStateNames.h"
-
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 
+#include <SystemStateNames.h>
 #include <fen_rask_host.h>
 
 #include <algorithm>
@@ -114,7 +113,7 @@ std::string commandSummary() {
     text += "ERROR is TYPE, TYPE:CODE or TYPE:CODE:MRI. TYPE, CODE, A, B and VALUE are decimal numbers from\n"
             "-2147483648 to 2147483647; a STATE is such a number or one of the names\n";
     std::string line = " ";
-    const std::string names = systemStateNameList() + '.';
+    const std::string names = calls::systemStateNameList() + '.';
     for (std::size_t start = 0; start < names.size();) {
         const std::size_t end = std::min(names.find(' ', start), names.size());
         const std::string name = names.substr(start, end - start);

@@ -2,6 +2,8 @@
 
 #include "CommandTable.h"
 
+#include <CallText.h>
+
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/iface/ao/ActiveObjectHost.h>
 #include <tarn/iface/welt/WeltHost.h>
@@ -11,7 +13,8 @@ namespace tarn::sim {
 namespace connector = dvcprx::dalt_mirel;
 
 ModuleCommands::ModuleCommands(hostkit::ActiveObjectWatch& gate, Recorder& recorder)
-    : mGate(gate), mClient(std::make_shared<SimulatedClient>(recorder)) {}
+    : mGate(gate), mClient(std::make_shared<calls::RecordingClient>(
+                       [&recorder](const calls::Outbound& call) { recorder.emit(calls::lineOf(call)); })) {}
 
 ModuleCommands::~ModuleCommands() {
     if (mModule != nullptr) {

@@ -1,5 +1,6 @@
 #include "HandlerRun.h"
 
+#include <RecordingClient.h>
 #include <TranscriptSteps.h>
 #include <errorhandler.h>
 
@@ -17,83 +18,8 @@ namespace {
 
 namespace welt = iface::welt;
 namespace dalt_mirel = dvcprx::dalt_mirel;
-using promises::ErrorSet;
 using promises::Inbound;
 using promises::Outbound;
-
-ErrorSet setOf(welt::SetId set) {
-    return set == welt::SetId::Primary ? ErrorSet::Primary : ErrorSet::Secondary;
-}
-
-// The client as the module sees it: every call becomes an observation.
-class RecordingClient : public dalt_mirel::IErrorHandlerClient {
-public:
-    explicit RecordingClient(Observations& observations) : mObservations(observations) {}
-
-    void softswitchUnconsumed() override { add(Outbound::Kind::SoftswitchUnconsumed); }
-    void prepareForOff() override { add(Outbound::Kind::PrepareForOff); }
-    void setErrorPresent(bool present) override {
-        Outbound call;
-        call.kind = Outbound::Kind::SetErrorPresent;
-        call.present = present;
-        mObservations.add(std::move(call));
-    }
-    void notifyDeviceState(std::int32_t first, std::int32_t second) override {
-        Outbound call;
-        call.kind = Outbound::Kind::NotifyDeviceState;
-        call.first = first;
-        call.second = second;
-        mObservations.add(std::move(call));
-    }
-    void notifySystemState(dalt_mirel::SystemState state) override {
-        Outbound call;
-        call.kind = Outbound::Kind::NotifySystemState;
-        call.state = state;
-        mObservations.add(std::move(call));
-    }
-
-private:
-    void add(Outbound::Kind kind) {
-        Outbound call;
-        call.kind = kind;
-        mObservations.add(std::move(call));
-    }
-
-    Observations& mObservations;
-};
-
-Outbound connectorCall(const dalt_mirel::ConnectorCall& call) {
-    using Kind = dalt_mirel::ConnectorCall::Kind;
-    Outbound observed;
-    observed.kind = Outbound::Kind::ControllerCall;
-    if (call.kind == Kind::RequestSystemState) {
-        observed.kind = Outbound::Kind::RequestSystemState;
-        observed.state = call.state;
-    } else if (call.kind == Kind::RequestEngineReboot) {
-        observed.kind = Outbound::Kind::RequestEngineReboot;
-    }
-    return observed;
-}
-
-std::optional<Outbound> setCall(const welt::Call& call) {
-    Outbound observed;
-    observed.set = setOf(call.set);
-    if (call.kind == welt::Call::Kind::AddError) {
-        observed.kind = Outbound::Kind::AddError;
-        observed.type = call.error.getType();
-        observed.code = call.error.getCode();
-        observed.mri = call.error.getMri();
-        return observed;
-    }
-    if (call.kind == welt::Call::Kind::RemoveErrors) {
-        observed.kind = Outbound::Kind::RemoveErrors;
-        observed.type = call.type;
-        observed.anyCode = !call.code.hasValue();
-        observed.code = call.code.hasValue() ? call.code.value() : std::string();
-        return observed;
-    }
-    return std::nullopt;
-}
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "explorer: %s\n", what);
@@ -102,34 +28,14 @@ std::optional<Outbound> setCall(const welt::Call& call) {
 
 } // namespace
 
-Observations::Observations() {
-    dalt_mirel::setConnectorCallObserver(
-        [this](const dalt_mirel::ConnectorCall& call) { add(connectorCall(call)); });
-    welt::setCallObserver([this](const welt::Call& call) {
-        if (auto observed = setCall(call)) {
-            add(std::move(*observed));
-        }
-    });
-    welt::setReportObserver(
-        [this](welt::SetId set, const std::string&, int, const std::vector<welt::Error>& errors) {
-            Outbound report;
-            report.kind = Outbound::Kind::Report;
-            report.set = setOf(set);
-            for (const welt::Error& error : errors) {
-                report.types.push_back(error.getType());
-            }
-            add(std::move(report));
-        });
-    // Fatal records are written whatever the levels; a run has no use for any record.
+// Fatal records are written whatever the levels; a run has no use for any record.
+Observations::Observations() : mStandIns([this](const Outbound& call) { add(call); }) {
     fen::rask::setLevels("none");
     fen::rask::setSink([](const fen::rask::Record&) {});
 }
 
 Observations::~Observations() {
     fen::rask::setSink({});
-    welt::setReportObserver({});
-    welt::setCallObserver({});
-    dalt_mirel::setConnectorCallObserver({});
 }
 
 std::vector<Outbound> Observations::take() {
@@ -140,7 +46,8 @@ std::vector<Outbound> Observations::take() {
 
 HandlerRun::HandlerRun(Observations& observations)
     : mObservations(observations), mActiveObject(std::make_shared<QueueActiveObject>()),
-      mClient(std::make_shared<RecordingClient>(observations)) {}
+      mClient(std::make_shared<calls::RecordingClient>(
+          [&observations](const Outbound& call) { observations.add(call); })) {}
 
 HandlerRun::~HandlerRun() {
     tearDown();
@@ -159,10 +66,7 @@ std::optional<promises::Breach> HandlerRun::play(const std::string& command) {
 void HandlerRun::runStep(void (dalt_mirel::ErrorHandler::*step)(), Inbound::Kind kind) {
     mActiveObject->post([this, step, kind] {
         ((*mHandler).*step)();
-        Outbound confirm;
-        confirm.kind = Outbound::Kind::Confirm;
-        confirm.step = kind;
-        mObservations.add(std::move(confirm));
+        mObservations.add(calls::call::confirm(kind));
     });
 }
 
@@ -173,12 +77,7 @@ void HandlerRun::execute(const std::string& command, const Inbound& inbound) {
     switch (inbound.kind) {
     case Kind::Init:
         mHandler = std::make_shared<dalt_mirel::ErrorHandler>(mActiveObject);
-        mActiveObject->post([this] {
-            Outbound confirm;
-            confirm.kind = Outbound::Kind::Confirm;
-            confirm.step = Kind::Init;
-            mObservations.add(std::move(confirm));
-        });
+        mActiveObject->post([this] { mObservations.add(calls::call::confirm(Kind::Init)); });
         return;
     case Kind::Register:
         return runStep(&dalt_mirel::ErrorHandler::registerHandler, Kind::Register);

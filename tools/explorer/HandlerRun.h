@@ -12,6 +12,7 @@
 
 #include <PromiseChecker.h>
 #include <RunStep.h>
+#include <StandInObserver.h>
 
 #include <memory>
 #include <optional>
@@ -39,6 +40,7 @@ public:
 
 private:
     std::vector<promises::Outbound> mCalls;
+    calls::StandInObserver mStandIns;
 };
 
 class HandlerRun {

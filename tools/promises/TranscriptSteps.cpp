@@ -1,7 +1,8 @@
 #include "TranscriptSteps.h"
 
-#include <CommandParser.h>
+#include <CallText.h>
 #include <SystemStateNames.h>
+#include <Words.h>
 
 #include <map>
 #include <sstream>
@@ -11,7 +12,6 @@ namespace tarn::promises {
 namespace {
 
 using Step = Inbound::Kind;
-using Kind = Outbound::Kind;
 
 std::vector<std::string> wordsOf(const std::string& text) {
     std::istringstream in(text);
@@ -23,11 +23,11 @@ std::vector<std::string> wordsOf(const std::string& text) {
 }
 
 std::int32_t numberOf(const std::string& word) {
-    return sim::parseInt32(word).value_or(0);
+    return calls::parseInt32(word).value_or(0);
 }
 
 std::int32_t stateOf(const std::string& word) {
-    if (const auto state = sim::systemStateFromName(word)) {
+    if (const auto state = calls::systemStateFromName(word)) {
         return *state;
     }
     return numberOf(word);
@@ -73,158 +73,6 @@ Inbound inboundOf(const std::vector<std::string>& w) {
     return inbound;
 }
 
-// "primary", "secondary", or either with its subscriber's number: "secondary[2]".
-std::optional<ErrorSet> setOf(const std::string& word) {
-    const std::string name = word.substr(0, word.find('['));
-    if (name == "primary") {
-        return ErrorSet::Primary;
-    }
-    if (name == "secondary") {
-        return ErrorSet::Secondary;
-    }
-    return std::nullopt;
-}
-
-// "type=2" gives "2".
-std::string valueOf(const std::string& word) {
-    const auto equals = word.find('=');
-    return equals == std::string::npos ? std::string() : word.substr(equals + 1);
-}
-
-std::optional<Outbound> clientCall(const std::vector<std::string>& w) {
-    Outbound call;
-    if (w[2] == "prepareForOff") {
-        call.kind = Kind::PrepareForOff;
-    } else if (w[2] == "softswitchUnconsumed") {
-        call.kind = Kind::SoftswitchUnconsumed;
-    } else if (w[2] == "setErrorPresent" && w.size() > 3 && (w[3] == "true" || w[3] == "false")) {
-        call.kind = Kind::SetErrorPresent;
-        call.present = w[3] == "true";
-    } else if (w[2] == "notifySystemState" && w.size() > 3) {
-        call.kind = Kind::NotifySystemState;
-        call.state = stateOf(w[3]);
-    } else if (w[2] == "notifyDeviceState" && w.size() > 4) {
-        call.kind = Kind::NotifyDeviceState;
-        call.first = numberOf(w[3]);
-        call.second = numberOf(w[4]);
-    } else {
-        return std::nullopt;
-    }
-    return call;
-}
-
-std::optional<Outbound> controllerCall(const std::vector<std::string>& w) {
-    Outbound call;
-    if (w[1] == "controller" && w[2] == "requestSystemState" && w.size() > 3) {
-        call.kind = Kind::RequestSystemState;
-        call.state = stateOf(w[3]);
-    } else if (w[1] == "controller" && w[2] == "requestEngineReboot") {
-        call.kind = Kind::RequestEngineReboot;
-    } else if ((w[1] == "controller" && w[2] == "setClient") ||
-               (w[1] == "connector" && w[2] == "setErrorHandler")) {
-        call.kind = Kind::ControllerCall;
-    } else {
-        return std::nullopt;
-    }
-    return call;
-}
-
-std::optional<Outbound> weltCall(const std::vector<std::string>& w) {
-    Outbound call;
-    call.kind = Kind::OpenErrorSet;
-    if (w[2] == "openErrorSet") {
-        call.set = ErrorSet::Primary;
-    } else if (w[2] == "openSecondaryErrorSet") {
-        call.set = ErrorSet::Secondary;
-    } else {
-        return std::nullopt;
-    }
-    return call;
-}
-
-std::optional<Outbound> setCall(const std::vector<std::string>& w) {
-    Outbound call;
-    call.set = *setOf(w[1]);
-    if (w[2] == "subscribe") {
-        call.kind = Kind::Subscribe;
-    } else if (w[2] == "addError" && w.size() > 5) {
-        call.kind = Kind::AddError;
-        call.type = numberOf(valueOf(w[3]));
-        call.mri = valueOf(w[4]);
-        call.code = valueOf(w[5]);
-    } else if (w[2] == "removeErrors" && w.size() > 4) {
-        call.kind = Kind::RemoveErrors;
-        call.type = numberOf(valueOf(w[3]));
-        call.code = valueOf(w[4]);
-        call.anyCode = call.code == "-";
-    } else {
-        return std::nullopt;
-    }
-    return call;
-}
-
-std::optional<Outbound> callOf(const std::vector<std::string>& w) {
-    if (w.size() < 3) {
-        return std::nullopt;
-    }
-    if (w[0] == "=" && w[2] == "errorsChanged" && setOf(w[1])) {
-        Outbound report;
-        report.kind = Kind::Report;
-        report.set = *setOf(w[1]);
-        for (std::size_t i = 3; i < w.size(); ++i) {
-            report.types.push_back(numberOf(w[i].substr(0, w[i].find(':'))));
-        }
-        return report;
-    }
-    if (w[0] != "<") {
-        return std::nullopt;
-    }
-    if (w[1] == "host") {
-        static const std::map<std::string, Step> confirmations{{"confirmInitModule", Step::Init},
-                                                               {"confirmRegisterModule", Step::Register},
-                                                               {"confirmConnectModule", Step::Connect},
-                                                               {"confirmStopModule", Step::Stop},
-                                                               {"confirmDisconnectModule", Step::Disconnect}};
-        const auto confirmation = confirmations.find(w[2]);
-        if (confirmation == confirmations.end()) {
-            return std::nullopt;
-        }
-        Outbound confirm;
-        confirm.kind = Kind::Confirm;
-        confirm.step = confirmation->second;
-        return confirm;
-    }
-    if (w[1] == "client") {
-        return clientCall(w);
-    }
-    if (w[1] == "controller" || w[1] == "connector") {
-        return controllerCall(w);
-    }
-    if (w[1] == "welt") {
-        return weltCall(w);
-    }
-    if (setOf(w[1])) {
-        return setCall(w);
-    }
-    return std::nullopt;
-}
-
-// Calls ("< ...") and reports ("= ...") are read; a line of either kind that reads as none of
-// the known ones is kept as unread, for the checker to refuse. Records ("~", "!") are no calls.
-std::optional<Outbound> outboundOf(const std::string& line) {
-    const std::vector<std::string> w = wordsOf(line);
-    if (w.empty() || (w[0] != "<" && w[0] != "=")) {
-        return std::nullopt;
-    }
-    if (auto call = callOf(w)) {
-        return call;
-    }
-    Outbound unread;
-    unread.kind = Kind::Unread;
-    unread.text = line;
-    return unread;
-}
-
 } // namespace
 
 RunStep stepFromLines(const std::string& command, const std::vector<std::string>& lines) {
@@ -232,7 +80,7 @@ RunStep stepFromLines(const std::string& command, const std::vector<std::string>
     step.command = command;
     step.inbound = inboundOf(wordsOf(command));
     for (const std::string& line : lines) {
-        if (auto call = outboundOf(line)) {
+        if (auto call = calls::readLine(line)) {
             step.outbound.push_back(std::move(*call));
         }
     }

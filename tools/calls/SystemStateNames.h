@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarn::sim {
+namespace tarn::calls {
 
 // The name for 0 to 12, else the decimal number.
 std::string systemStateText(std::int32_t state);
@@ -23,4 +23,4 @@ std::optional<dvcprx::dalt_mirel::SystemState> systemStateFromName(std::string_v
 // The thirteen names in order of their values, separated by ", ".
 std::string systemStateNameList();
 
-} // namespace tarn::sim
+} // namespace tarn::calls

@@ -2,7 +2,7 @@
 
 #include <dalt_mirel_enums.h>
 
-namespace tarn::sim {
+namespace tarn::calls {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::string systemStateNameList() {
     return list;
 }
 
-} // namespace tarn::sim
+} // namespace tarn::calls
