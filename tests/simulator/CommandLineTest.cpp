@@ -17,7 +17,7 @@ std::optional<Options> parse(std::vector<const char*> arguments, std::string& er
 TEST(CommandLineTest, EachOptionSetsItsField) {
     std::string error;
     const auto options = parse({"--module", "m.so", "--name", "N", "--trace", "2", "--trace-location",
-                                "--check", "--mermaid", "-", "run.txt"},
+                                "--check", "--update", "--mermaid", "-", "run.txt"},
                                error);
 
     ASSERT_TRUE(options) << error;
@@ -27,6 +27,7 @@ TEST(CommandLineTest, EachOptionSetsItsField) {
     EXPECT_EQ(options->traceLevels, "2");
     EXPECT_TRUE(options->traceLocation);
     EXPECT_TRUE(options->check);
+    EXPECT_TRUE(options->update);
     EXPECT_EQ(options->mermaidPath, "-");
     EXPECT_EQ(options->scenario, "run.txt");
 }
@@ -61,10 +62,15 @@ TEST_P(BadCommandLineTest, IsRefusedWithItsReason) {
     EXPECT_EQ(error, GetParam().error);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, BadCommandLineTest,
-                         ::testing::Values(BadCase{{"--frobnicate"}, "unknown option --frobnicate"},
-                                           BadCase{{"--trace"}, "--trace needs a value"},
-                                           BadCase{{"a.txt", "b.txt"}, "only one scenario may be given"}));
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, BadCommandLineTest,
+    ::testing::Values(BadCase{{"--frobnicate"}, "unknown option --frobnicate"},
+                      BadCase{{"--trace"}, "--trace needs a value"},
+                      BadCase{{"a.txt", "b.txt"}, "only one scenario may be given"},
+                      // The update rewrites a file that a check has read.
+                      BadCase{{"--update", "a.txt"}, "--update needs --check and a scenario file"},
+                      BadCase{{"--check", "--update"}, "--update needs --check and a scenario file"},
+                      BadCase{{"--check", "--update", "-"}, "--update needs --check and a scenario file"}));
 
 // The usage text is built from the same rows: each option appears in it.
 TEST(CommandLineTest, UsageNamesEveryOption) {
