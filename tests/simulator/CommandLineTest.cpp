@@ -17,7 +17,7 @@ std::optional<Options> parse(std::vector<const char*> arguments, std::string& er
 TEST(CommandLineTest, EachOptionSetsItsField) {
     std::string error;
     const auto options = parse({"--module", "m.so", "--name", "N", "--trace", "2", "--trace-location",
-                                "--check", "--update", "--mermaid", "-", "run.txt"},
+                                "--check", "--mermaid", "-", "run.txt"},
                                error);
 
     ASSERT_TRUE(options) << error;
@@ -27,9 +27,10 @@ TEST(CommandLineTest, EachOptionSetsItsField) {
     EXPECT_EQ(options->traceLevels, "2");
     EXPECT_TRUE(options->traceLocation);
     EXPECT_TRUE(options->check);
-    EXPECT_TRUE(options->update);
     EXPECT_EQ(options->mermaidPath, "-");
     EXPECT_EQ(options->scenario, "run.txt");
+    // --update goes with --check, a file and no --trace (refused otherwise, below).
+    EXPECT_TRUE(parse({"--check", "--update", "run.txt"}, error)->update);
 }
 
 // Without --trace the levels are left to the environment.
@@ -70,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The update rewrites a file that a check has read.
                       BadCase{{"--update", "a.txt"}, "--update needs --check and a scenario file"},
                       BadCase{{"--check", "--update"}, "--update needs --check and a scenario file"},
-                      BadCase{{"--check", "--update", "-"}, "--update needs --check and a scenario file"}));
+                      BadCase{{"--check", "--update", "-"}, "--update needs --check and a scenario file"},
+                      BadCase{{"--check", "--update", "--trace", "2", "a.txt"},
+                              "--update takes no --trace: a transcript sets its own levels"}));
 
 // The usage text is built from the same rows: each option appears in it.
 TEST(CommandLineTest, UsageNamesEveryOption) {

@@ -98,6 +98,11 @@ std::optional<Options> parseCommandLine(int argc, const char* const* argv, std::
         error = "--update needs --check and a scenario file";
         return std::nullopt;
     }
+    // Lines traced at levels that the transcript does not set itself would fail its next check.
+    if (options.update && options.traceLevels) {
+        error = "--update takes no --trace: a transcript sets its own levels";
+        return std::nullopt;
+    }
     return options;
 }
 
