@@ -113,6 +113,19 @@ void ErrorHandler::disconnectHandler() {
     data.mWelt.reset();
 }
 
+bool ErrorHandler::registered() {
+    return mInner.get().mStateMachine != nullptr;
+}
+
+bool ErrorHandler::connected() {
+    return mInner.get().mWelt != nullptr;
+}
+
+bool ErrorHandler::stopped() {
+    const auto& machine = mInner.get().mStateMachine;
+    return machine && machine->state_cast<const Stopped*>() != nullptr;
+}
+
 void ErrorHandler::releaseStateMachine() {
     mInner.get().mStateMachine.reset();
 }
@@ -121,8 +134,16 @@ void ErrorHandler::softswitchUnconsumed() {
     postToClient([](IErrorHandlerClient& client) { client.softswitchUnconsumed(); });
 }
 
+// With no client there is nobody to prepare and nobody to confirm: the handler confirms in its
+// place, as the server's preparedForOff would, so that the chart does not wait for good.
 void ErrorHandler::prepareForOff() {
-    postToClient([](IErrorHandlerClient& client) { client.prepareForOff(); });
+    post([self = shared_from_this()] {
+        if (const auto client = self->registeredClient()) {
+            client->prepareForOff();
+            return;
+        }
+        self->processEvent(EvPreparedForOff());
+    });
 }
 
 void ErrorHandler::setErrorPresent(bool present) {

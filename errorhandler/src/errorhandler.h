@@ -91,6 +91,12 @@ public:
     void connectHandler();
     void stopHandler();
     void disconnectHandler();
+    // How far the lifecycle has come, for the module's checks of the steps' order: whether the
+    // handler holds a state machine, whether it holds its connection to the error service, and
+    // whether its machine has taken the stop.
+    bool registered();
+    bool connected();
+    bool stopped();
     // Drops the statechart, which holds the handler as its owner, so that the pair can go. The
     // module never calls it (the pair outlives the module by design); a program that runs one
     // handler after another in one process calls it after the stop and disconnect steps.

@@ -9,18 +9,98 @@
 // including it; included here, before the module object below, so that they are built first.
 #include <dalt_mirel_enums.h>
 
-#include <functional>
+#include <array>
 
 namespace tarn::dvcprx::dalt_mirel {
 
 namespace {
 
+using Handler = std::shared_ptr<ErrorHandler>;
+using ActiveObject = std::shared_ptr<tarn::iface::ao::IActiveObject>;
+
 const char moduleName[] = "DALT_ErrorHandler Module";
 const char activeObjectName[] = "DALT ErrorHandler";
 
-std::shared_ptr<tarn::iface::ao::IActiveObject> createActiveObject() {
+ActiveObject createActiveObject() {
     return tarn::iface::ao::IObjectFactory::GetObjectFactory()->createActiveObject(activeObjectName);
 }
+
+// What a step needs of the handler, and the fatal record that refuses the step when it is not so.
+// The conditions read the handler's own state: the module keeps none about which steps have run.
+struct Precondition {
+    bool (*holds)(const Handler& handler);
+    const char* refusal;
+};
+
+constexpr Precondition noHandler{[](const Handler& handler) { return !handler; },
+                                 "mErrorHandler already set"};
+constexpr Precondition handlerCreated{[](const Handler& handler) { return handler != nullptr; },
+                                      "mErrorHandler not set"};
+constexpr Precondition notRegistered{[](const Handler& handler) { return !handler->registered(); },
+                                     "mStateMachine already set"};
+constexpr Precondition registered{[](const Handler& handler) { return handler->registered(); },
+                                  "mStateMachine not set"};
+constexpr Precondition notConnected{[](const Handler& handler) { return !handler->connected(); },
+                                    "mWelt already set"};
+constexpr Precondition connected{[](const Handler& handler) { return handler->connected(); },
+                                 "mWelt not set"};
+constexpr Precondition notStopped{[](const Handler& handler) { return !handler->stopped(); },
+                                  "mStateMachine already stopped"};
+
+} // namespace
+
+// One lifecycle step: its trace line, what it needs (in order; the first condition that fails
+// refuses the step), what it does and what it confirms. A refused step changes nothing and is not
+// confirmed, so the host learns that it did not run.
+struct LifecycleStep {
+    const char* name;
+    std::array<Precondition, 4> preconditions;
+    void (*work)(Handler& handler, const ActiveObject& activeObject);
+    void (tarn::iface::vusk::Module::*confirm)();
+};
+
+namespace {
+
+// Named, since the leak checks know the handler that outlives the module by where it was made.
+void createErrorHandler(Handler& handler, const ActiveObject& activeObject) {
+    handler = std::make_shared<ErrorHandler>(activeObject);
+}
+
+void registerHandler(Handler& handler, const ActiveObject&) {
+    handler->registerHandler();
+}
+
+void connectHandler(Handler& handler, const ActiveObject&) {
+    handler->connectHandler();
+}
+
+void stopHandler(Handler& handler, const ActiveObject&) {
+    handler->stopHandler();
+}
+
+void disconnectHandler(Handler& handler, const ActiveObject&) {
+    handler->disconnectHandler();
+}
+
+using Host = tarn::iface::vusk::Module;
+
+// The host's order is init, register, connect, stop, disconnect, and a disconnected handler may
+// be connected again; every other step out of that order is refused. A second init would leave
+// the running handler and its chart behind without a stop; a second register would replace the
+// running chart and hand the connector a second server; a connect before register would count
+// errors that no chart hears. (Initialized before the module object below, in the order of this
+// file; not constant, since the confirmations may come from another library.)
+// clang-format off
+const LifecycleStep initStep{"initModule", {noHandler}, createErrorHandler, &Host::confirmInitModule};
+const LifecycleStep registerStep{"registerModule", {handlerCreated, notRegistered}, registerHandler,
+                                 &Host::confirmRegisterModule};
+const LifecycleStep connectStep{"connectModule", {handlerCreated, registered, notConnected}, connectHandler,
+                                &Host::confirmConnectModule};
+const LifecycleStep stopStep{"stopModule", {handlerCreated, registered, connected, notStopped}, stopHandler,
+                             &Host::confirmStopModule};
+const LifecycleStep disconnectStep{"disconnectModule", {handlerCreated, connected}, disconnectHandler,
+                                   &Host::confirmDisconnectModule};
+// clang-format on
 
 } // namespace
 
@@ -31,75 +111,38 @@ ErrorHandlerModule::ErrorHandlerModule()
 ErrorHandlerModule::~ErrorHandlerModule() = default;
 
 void ErrorHandlerModule::initModule() {
-    mActiveObject->post([this] {
-        InnerData& inner = mInner.get();
-        TARN_TRACE(1, "initModule");
-        // A second init would leave the running handler and its chart behind without a stop.
-        if (inner.mErrorHandler) {
-            TARN_FATAL("mErrorHandler already set");
-            return;
-        }
-        inner.mErrorHandler = std::make_shared<ErrorHandler>(mActiveObject);
-        confirmInitModule();
-    });
+    postStep(initStep);
 }
 
 void ErrorHandlerModule::registerModule() {
-    mActiveObject->post([this] {
-        TARN_TRACE(1, "registerModule");
-        const std::shared_ptr<ErrorHandler> handler = errorHandler();
-        if (!handler) {
-            return;
-        }
-        handler->registerHandler();
-        confirmRegisterModule();
-    });
+    postStep(registerStep);
 }
 
 void ErrorHandlerModule::connectModule() {
-    mActiveObject->post([this] {
-        TARN_TRACE(1, "connectModule");
-        const std::shared_ptr<ErrorHandler> handler = errorHandler();
-        if (!handler) {
-            return;
-        }
-        handler->connectHandler();
-        confirmConnectModule();
-    });
+    postStep(connectStep);
 }
 
 void ErrorHandlerModule::stopModule() {
-    mActiveObject->post([this] {
-        TARN_TRACE(1, "stopModule");
-        const std::shared_ptr<ErrorHandler> handler = errorHandler();
-        if (!handler) {
-            return;
-        }
-        handler->stopHandler();
-        confirmStopModule();
-    });
+    postStep(stopStep);
 }
 
 void ErrorHandlerModule::disconnectModule() {
-    mActiveObject->post([this] {
-        TARN_TRACE(1, "disconnectModule");
-        const std::shared_ptr<ErrorHandler> handler = errorHandler();
-        if (!handler) {
-            return;
-        }
-        handler->disconnectHandler();
-        confirmDisconnectModule();
-    });
+    postStep(disconnectStep);
 }
 
-// A step that comes before initModule's task has run has nothing to work on: it is reported and
-// neither run nor confirmed.
-std::shared_ptr<ErrorHandler> ErrorHandlerModule::errorHandler() {
-    const std::shared_ptr<ErrorHandler>& handler = mInner.get().mErrorHandler;
-    if (!handler) {
-        TARN_FATAL("mErrorHandler not set");
-    }
-    return handler;
+void ErrorHandlerModule::postStep(const LifecycleStep& step) {
+    mActiveObject->post([this, &step] {
+        Handler& handler = mInner.get().mErrorHandler;
+        TARN_TRACE(1, step.name);
+        for (const Precondition& precondition : step.preconditions) {
+            if (precondition.holds && !precondition.holds(handler)) {
+                TARN_FATAL(precondition.refusal);
+                return;
+            }
+        }
+        step.work(handler, mActiveObject);
+        (this->*step.confirm)();
+    });
 }
 
 namespace {

@@ -3,8 +3,9 @@
 // The library holds exactly one ErrorHandlerModule, a static object built while the library is
 // loaded. Its base constructor enters it in the host library's registry under
 // "DALT_ErrorHandler Module", which is how GetVuskModule finds it. Each lifecycle operation only
-// posts a task to the module's active object "DALT ErrorHandler"; the task runs the step on the
-// error handler and then confirms it to the host, on the active object's thread.
+// posts a task to the module's active object "DALT ErrorHandler"; the task checks that the step
+// comes in order, runs it on the error handler and then confirms it to the host, on the active
+// object's thread.
 #pragma once
 
 #include <active_object.h>
@@ -19,6 +20,7 @@
 namespace tarn::dvcprx::dalt_mirel {
 
 class ErrorHandler;
+struct LifecycleStep;
 
 class ErrorHandlerModule : public tarn::iface::vusk::Module {
 public:
@@ -38,9 +40,10 @@ private:
         std::shared_ptr<ErrorHandler> mErrorHandler;
     };
 
-    // The handler that the steps after initModule work on, or null (with a fatal record) when
-    // initModule's task has not run yet. Only called from the module's tasks.
-    std::shared_ptr<ErrorHandler> errorHandler();
+    // Posts the step's task: on the active object it writes the step's trace line, refuses the
+    // step with a fatal record when a precondition fails, and otherwise does the work and
+    // confirms it.
+    void postStep(const LifecycleStep& step);
 
     const std::shared_ptr<tarn::iface::ao::IActiveObject> mActiveObject;
     tarn::iface::ao::Inner<InnerData> mInner;

@@ -37,12 +37,22 @@ def convert(path):
     sets = {"primary": [], "secondary": []}
     present = False
     registered = False
+    subscribed = False
+    connected = False
+    stopped = False
+    client = False
 
+    # The handler hears the lists only once it has subscribed; a prepareForOff that finds no
+    # client is answered by the handler itself.
     def summarise():
         nonlocal present
+        if not subscribed:
+            return
         now = any(error[0] == COUNTED_TYPE for content in sets.values() for error in content)
         if now != present:
             steps.append(ERROR_ADDED if now else ERROR_REMOVED)
+            if now and not client and not stopped:
+                steps.append(PREPARED)
         present = now
 
     for line in path.read_text().splitlines():
@@ -55,9 +65,14 @@ def convert(path):
         if command == "trace" and levels is None:
             levels = levels_byte(args[0]) if args else 0
         elif command == "register":
-            if registered:
-                steps.append(RESTART)
             registered = True
+        elif command == "connect" and registered and not connected:
+            subscribed = connected = True
+            summarise()
+        elif command == "client":
+            client = args != ["none"]
+        elif command == "disconnect":
+            client = connected = False
         elif command == "request" and args:
             steps += bytes([REQUEST]) + state_bytes(args[0])
         elif command == "controller" and len(args) >= 2 and args[0] == "state":
@@ -66,8 +81,9 @@ def convert(path):
             steps.append(SOFTSWITCH)
         elif command == "prepared":
             steps.append(PREPARED)
-        elif command == "stop":
+        elif command == "stop" and connected and not stopped:
             steps.append(STOP)
+            stopped = True
         elif command == "errors" and args:
             sets[args[0]] = [tuple(error.split(":")[:2]) for error in args[1:]]
             sets[args[0]] = [(int(error[0]), error[1] if len(error) > 1 else "") for error in sets[args[0]]]

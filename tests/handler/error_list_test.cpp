@@ -109,7 +109,8 @@ TEST_F(ErrorListTest, ListStillQueuedWhenItsSubscriberIsReleasedIsEvaluated) {
     settle();
 
     EXPECT_TRUE(subscriber.expired());
-    EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded"));
+    // The client went with the disconnect, so the handler answers its own prepareForOff.
+    EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded", "EvPreparedForOff"));
 }
 
 } // namespace

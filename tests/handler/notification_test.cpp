@@ -4,6 +4,7 @@
 #include "handler_fixture.h"
 
 #include <atomic>
+#include <future>
 
 namespace tarn::dvcprx::dalt_mirel::test {
 namespace {
@@ -70,17 +71,93 @@ TEST_P(NotificationTest, ReachesTheRegisteredClientInALaterTask) {
     EXPECT_THAT(fatalTexts(), IsEmpty());
 }
 
-TEST_P(NotificationTest, WithoutClientIsReportedAndDropped) {
-    GetParam().send(*mHandler);
-    settle();
-
-    EXPECT_THAT(fatalTexts(), ElementsAre("mClient not set"));
-}
-
 INSTANTIATE_TEST_SUITE_P(Each, NotificationTest, ::testing::ValuesIn(notifications),
                          [](const ::testing::TestParamInfo<Notification>& param) {
                              return param.param.name;
                          });
+
+class DroppedNotificationTest : public NotificationTest {};
+
+TEST_P(DroppedNotificationTest, WithoutClientIsReportedAndDropped) {
+    registerHandler();
+    GetParam().send(*mHandler);
+    settle();
+
+    EXPECT_THAT(fatalTexts(), ElementsAre("mClient not set"));
+    EXPECT_THAT(processedEvents(), IsEmpty());
+}
+
+// Every notification but prepareForOff, which the handler answers itself when nobody can.
+INSTANTIATE_TEST_SUITE_P(AllButPrepareForOff, DroppedNotificationTest,
+                         ::testing::Values(notifications[0], notifications[2], notifications[3],
+                                           notifications[4]),
+                         [](const ::testing::TestParamInfo<Notification>& param) {
+                             return param.param.name;
+                         });
+
+// With nobody to prepare for off, nobody answers: the handler hands the machine the answer itself,
+// so the error is held and left as on every other road.
+class PrepareForOffWithoutClientTest : public HandlerTest {
+protected:
+    void SetUp() override {
+        HandlerTest::SetUp();
+        registerAndConnect();
+    }
+};
+
+TEST_F(PrepareForOffWithoutClientTest, IsReportedAndTheMachineGoesOnToErrorPresent) {
+    EXPECT_CALL(*mControllerState, requestSystemState(SystemStateService));
+    deliver(mPrimarySubscriber, {errorOfType(2)});
+
+    EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded", "EvPreparedForOff"));
+    EXPECT_THAT(stateAfterLastEvent(), ::testing::HasSubstr("1: {Container::ErrorPresent}"));
+    // prepareForOff, then ErrorPresent's setErrorPresent(true) and notifySystemState.
+    EXPECT_THAT(fatalTexts(), ElementsAre("mClient not set", "mClient not set", "mClient not set"));
+}
+
+TEST_F(PrepareForOffWithoutClientTest, ErrorThatGoesIsLeftWithTheRebootAndTheLastRequest) {
+    mServer->requestSystemState(SystemStateStandby);
+    deliver(mPrimarySubscriber, {errorOfType(2)});
+    {
+        InSequence order;
+        EXPECT_CALL(*mControllerState, requestEngineReboot());
+        EXPECT_CALL(*mControllerState, requestSystemState(SystemStateStandby));
+    }
+
+    deliver(mPrimarySubscriber, {});
+
+    EXPECT_THAT(stateAfterLastEvent(), ::testing::HasSubstr("1: {Container::NoErrorPresent}"));
+}
+
+// Registration calls nothing on the client; it learns of the standing error from its next
+// notification.
+TEST_F(PrepareForOffWithoutClientTest, ClientRegisteredDuringTheErrorHearsItsEnd) {
+    deliver(mPrimarySubscriber, {errorOfType(2)});
+    const auto client = std::make_shared<StrictMock<MockClient>>();
+    mServer->setClient(client);
+    settle();
+    {
+        InSequence order;
+        EXPECT_CALL(*client, setErrorPresent(false));
+        EXPECT_CALL(*client, notifySystemState(SystemStateSleep));
+    }
+
+    deliver(mPrimarySubscriber, {});
+}
+
+TEST_F(PrepareForOffWithoutClientTest, AnswerArrivingAfterTheStopIsUnconsumed) {
+    // The stop is queued before the error's prepareForOff task, which then finds Stopped.
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    sharedActiveObject()->post([opened] { opened.wait(); });
+    mPrimarySubscriber->errorsChanged({errorOfType(2)});
+    sharedActiveObject()->post([this] { mHandler->stopHandler(); });
+    gate.set_value();
+    settle();
+
+    EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded", "EvStop", "EvPreparedForOff"));
+    EXPECT_THAT(stateAfterLastEvent(), ::testing::HasSubstr("1: {Stopped}"));
+}
 
 class ClientRegistrationTest : public HandlerTest {
 protected:

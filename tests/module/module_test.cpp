@@ -261,6 +261,7 @@ namespace {
 
 using tarn::hostkit::kConnectModule;
 using tarn::hostkit::kDisconnectModule;
+using tarn::hostkit::kInitModule;
 using tarn::hostkit::kRegisterModule;
 using tarn::hostkit::kStopModule;
 
@@ -405,6 +406,7 @@ TEST_F(ModuleHostTest, InitModuleReturnsBeforeItsTaskRuns) {
 TEST_F(ModuleHostTest, SecondInitModuleIsReportedAndKeepsTheRunningHandler) {
     module().initModule();
     module().registerModule();
+    module().connectModule();
     settle();
     mJournal->take();
     const long holdersWithHandler = moduleObjectHolders();
@@ -444,5 +446,110 @@ INSTANTIATE_TEST_SUITE_P(LifecycleSteps, StepBeforeInitTest,
                          [](const ::testing::TestParamInfo<Step>& step) {
                              return std::string(step.param.name);
                          });
+
+// A step out of the host's order, after the steps that came before it.
+struct OutOfOrder {
+    const char* name;
+    std::vector<Step> before;
+    Step step;
+    const char* refusal;
+};
+
+void PrintTo(const OutOfOrder& road, std::ostream* out) {
+    *out << road.name;
+}
+
+const OutOfOrder outOfOrder[] = {
+    {"SecondRegister", {kInitModule, kRegisterModule}, kRegisterModule, "mStateMachine already set"},
+    {"RegisterAfterStop",
+     {kInitModule, kRegisterModule, kConnectModule, kStopModule},
+     kRegisterModule,
+     "mStateMachine already set"},
+    {"ConnectBeforeRegister", {kInitModule}, kConnectModule, "mStateMachine not set"},
+    {"SecondConnect", {kInitModule, kRegisterModule, kConnectModule}, kConnectModule, "mWelt already set"},
+    {"ConnectAfterStop",
+     {kInitModule, kRegisterModule, kConnectModule, kStopModule},
+     kConnectModule,
+     "mWelt already set"},
+    {"StopBeforeRegister", {kInitModule}, kStopModule, "mStateMachine not set"},
+    {"StopBeforeConnect", {kInitModule, kRegisterModule}, kStopModule, "mWelt not set"},
+    {"SecondStop",
+     {kInitModule, kRegisterModule, kConnectModule, kStopModule},
+     kStopModule,
+     "mStateMachine already stopped"},
+    {"StopAfterDisconnect",
+     {kInitModule, kRegisterModule, kConnectModule, kDisconnectModule},
+     kStopModule,
+     "mWelt not set"},
+    {"DisconnectBeforeConnect", {kInitModule, kRegisterModule}, kDisconnectModule, "mWelt not set"},
+    {"SecondDisconnect",
+     {kInitModule, kRegisterModule, kConnectModule, kStopModule, kDisconnectModule},
+     kDisconnectModule,
+     "mWelt not set"},
+};
+
+// The steps of the host's order that come after the given one.
+std::vector<Step> stepsAfter(const Step& last) {
+    const std::vector<Step> order{kInitModule, kRegisterModule, kConnectModule, kStopModule,
+                                  kDisconnectModule};
+    auto next = order.begin();
+    while (next != order.end() && std::string(next->name) != last.name) {
+        ++next;
+    }
+    return next == order.end() ? std::vector<Step>{} : std::vector<Step>(next + 1, order.end());
+}
+
+class StepOutOfOrderTest : public ModuleHostTest, public ::testing::WithParamInterface<OutOfOrder> {};
+
+TEST_P(StepOutOfOrderTest, IsRefusedReachesNothingAndLeavesTheRestOfTheOrderWorking) {
+    const OutOfOrder& road = GetParam();
+    for (const Step& step : road.before) {
+        (module().*step.operation)();
+    }
+    settle();
+    mJournal->take();
+
+    (module().*road.step.operation)();
+    settle();
+    EXPECT_THAT(mJournal->take(),
+                ElementsAre(std::string("trace ") + road.step.name, std::string("fatal ") + road.refusal));
+
+    for (const Step& step : stepsAfter(road.before.back())) {
+        (module().*step.operation)();
+        settle();
+        const std::vector<std::string> texts = mJournal->take();
+        EXPECT_THAT(only(texts, "confirm"), ElementsAre(confirmed(step))) << step.name;
+        EXPECT_THAT(only(texts, "fatal"), IsEmpty()) << step.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, StepOutOfOrderTest, ::testing::ValuesIn(outOfOrder),
+                         [](const ::testing::TestParamInfo<OutOfOrder>& road) { return road.param.name; });
+
+// A second register during an error keeps the running chart and the connector's one server.
+TEST_F(ModuleHostTest, SecondRegisterModuleDuringAnErrorKeepsTheErrorStanding) {
+    module().initModule();
+    module().registerModule();
+    module().connectModule();
+    settle();
+    const std::shared_ptr<IErrorHandler> server = heldErrorHandler();
+    server->setClient(std::make_shared<RecordingClient>(mJournal));
+    welt::setErrors(welt::SetId::Primary, {countedError()});
+    settle();
+    server->preparedForOff();
+    settle();
+    mJournal->take();
+
+    module().registerModule();
+    settle();
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace registerModule", "fatal mStateMachine already set"));
+    EXPECT_EQ(heldErrorHandler(), server);
+
+    welt::setErrors(welt::SetId::Primary, {});
+    settle();
+    EXPECT_THAT(mJournal->take(),
+                ElementsAre("client setErrorPresent false", "connector requestEngineReboot",
+                            "connector requestSystemState 8", "client notifySystemState 8"));
+}
 
 } // namespace

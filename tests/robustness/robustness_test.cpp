@@ -257,18 +257,31 @@ TEST_F(Robustness, HugeErrorListsCountAsOneErrorAcrossBothSets) {
 // ---------------------------------------------------------------------------------------------
 // Clients that misbehave.
 
-TEST_F(Robustness, WithoutAClientEveryNotificationIsReportedAndTheControllerStillServed) {
+TEST_F(Robustness, WithoutAClientNotificationsAreReportedAndTheModulePreparesForOffItself) {
     runAll({"init", "register", "connect"});
+    // prepareForOff reaches nobody, so nobody can answer it: the module goes on to the error at
+    // once, and the error's two notifications are reported as well.
     EXPECT_THAT(run("errors primary 2"),
                 ElementsAre("= primary errorsChanged 2", "< controller requestSystemState SystemStateService",
-                            "! fatal mClient not set"));
-    EXPECT_THAT(run("prepared"), ElementsAre("! fatal mClient not set", "! fatal mClient not set"));
+                            "! fatal mClient not set", "! fatal mClient not set", "! fatal mClient not set"));
+    EXPECT_THAT(run("prepared"), IsEmpty());
     EXPECT_THAT(run("controller device 1 2"), ElementsAre("! fatal mClient not set"));
     EXPECT_THAT(run("client none"), IsEmpty());
     EXPECT_THAT(run("errors primary"),
                 ElementsAre("= primary errorsChanged", "! fatal mClient not set",
                             "< controller requestEngineReboot",
                             "< controller requestSystemState SystemStateSleep", "! fatal mClient not set"));
+}
+
+// A printer that powers up with an error standing, whose client connects after the module.
+TEST_F(Robustness, ClientRegisteredDuringAnErrorHearsItsEndAndTheHeldRequestPasses) {
+    runAll({"init", "register", "connect", "errors primary 2:4711:/engine/fuser", "client"});
+    EXPECT_THAT(linesStartingWith(run("request SystemStateStandby"), "< "), IsEmpty());
+    EXPECT_THAT(linesStartingWith(run("errors primary"), "< "),
+                ElementsAre("< client setErrorPresent false", "< controller requestEngineReboot",
+                            "< controller requestSystemState SystemStateStandby",
+                            "< client notifySystemState SystemStateSleep"));
+    EXPECT_THAT(linesStartingWith(run("softswitch"), "< "), ElementsAre("< client softswitchUnconsumed"));
 }
 
 TEST_F(Robustness, ASecondClientIsReportedAndReplacesTheFirst) {
@@ -297,7 +310,7 @@ TEST_F(Robustness, AfterStopTheMachineAnswersNothingButTheErrorServiceIsStillWri
                                                               : Lines{});
     }
     EXPECT_THAT(run("raise 5"), Contains("< primary addError type=2 mri=/controller code=5"));
-    EXPECT_THAT(run("stop"), ElementsAre("< host confirmStopModule"));
+    EXPECT_THAT(run("stop"), ElementsAre("! fatal mStateMachine already stopped"));
 }
 
 TEST_F(Robustness, AfterDisconnectErrorServiceWritesAreReportedAndNothingIsCalled) {
@@ -314,7 +327,7 @@ TEST_F(Robustness, AfterDisconnectErrorServiceWritesAreReportedAndNothingIsCalle
     EXPECT_THAT(
         linesStartingWith(run("errors primary"), "< controller"),
         ElementsAre("< controller requestEngineReboot", "< controller requestSystemState SystemStateSleep"));
-    EXPECT_THAT(run("disconnect"), ElementsAre("< host confirmDisconnectModule"));
+    EXPECT_THAT(run("disconnect"), ElementsAre("! fatal mWelt not set"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -329,43 +342,53 @@ TEST_F(Robustness, StepsBeforeInitAreReportedNeitherRunNorConfirmed) {
     EXPECT_THAT(tarn::dvcprx::dalt_mirel::heldErrorHandler(), ::testing::NotNull());
 }
 
-TEST_F(Robustness, StopAndEventsBeforeRegisterFindNoMachine) {
-    runAll({"init", "connect"});
-    EXPECT_THAT(run("stop"), Contains("! fatal mStateMachine not set"));
-    EXPECT_THAT(run("controller state SystemStateStandby"), ElementsAre("! fatal mStateMachine not set"));
-    EXPECT_THAT(run("errors secondary 2"),
-                ElementsAre("= secondary errorsChanged 2", "! fatal mStateMachine not set"));
-    // Registered late, the machine starts from scratch and works as usual.
-    runAll({"register", "client", "errors secondary"});
+TEST_F(Robustness, ConnectBeforeRegisterIsRefusedAndOpensNothing) {
+    runAll({"init"});
+    EXPECT_THAT(run("connect"), ElementsAre("! fatal mStateMachine not set"));
+    // In order, the steps work as usual.
+    EXPECT_THAT(linesStartingWith(run("register"), "< "),
+                ElementsAre("< connector setErrorHandler", "< host confirmRegisterModule"));
+    EXPECT_THAT(run("connect"), Contains("< host confirmConnectModule"));
+    runAll({"client"});
     EXPECT_THAT(linesStartingWith(run("request SystemStateStandby"), "< "),
                 ElementsAre("< controller requestSystemState SystemStateStandby"));
     runAll({"stop", "disconnect"});
 }
 
-TEST_F(Robustness, RepeatedStepsKeepOneCountOfErrors) {
-    runAll({"init", "init", "register", "register", "connect", "connect", "client"});
-    // Two subscribers on each set now; one list still counts once.
+TEST_F(Robustness, RepeatedStepsAreRefusedAndTheModuleGoesOnAsIfEachRanOnce) {
+    runAll({"init"});
+    EXPECT_THAT(run("init"), ElementsAre("! fatal mErrorHandler already set"));
+    runAll({"register"});
+    EXPECT_THAT(run("register"), ElementsAre("! fatal mStateMachine already set"));
+    runAll({"connect"});
+    EXPECT_THAT(run("connect"), ElementsAre("! fatal mWelt already set"));
+    runAll({"client"});
     EXPECT_THAT(linesStartingWith(run("errors primary 2"), "< "),
                 ElementsAre("< controller requestSystemState SystemStateService", "< client prepareForOff"));
     EXPECT_THAT(linesStartingWith(run("prepared"), "< "),
                 ElementsAre("< client setErrorPresent true", "< client notifySystemState SystemStateSleep"));
-    runAll({"stop"});
-    EXPECT_THAT(run("stop"), ElementsAre("< host confirmStopModule"));
-    runAll({"disconnect"});
-    EXPECT_THAT(run("disconnect"), ElementsAre("< host confirmDisconnectModule"));
-}
-
-TEST_F(Robustness, RegisterAgainDuringAnErrorEndsItForTheClient) {
-    startConnected();
-    enterErrorPresent();
-    // The old machine goes with its error: its exit actions still reach the client and the
-    // controller, and the new machine starts with no error present.
-    EXPECT_THAT(linesStartingWith(run("register"), "< "),
-                ElementsAre("< connector setErrorHandler", "< host confirmRegisterModule",
-                            "< client setErrorPresent false", "< controller requestEngineReboot",
+    EXPECT_THAT(linesStartingWith(run("stop"), "< "),
+                ElementsAre("< host confirmStopModule", "< client setErrorPresent false",
+                            "< controller requestEngineReboot",
                             "< controller requestSystemState SystemStateSleep",
                             "< client notifySystemState SystemStateSleep"));
-    EXPECT_THAT(linesStartingWith(run("softswitch"), "< "), ElementsAre("< client softswitchUnconsumed"));
+    EXPECT_THAT(run("stop"), ElementsAre("! fatal mStateMachine already stopped"));
+    runAll({"disconnect"});
+    EXPECT_THAT(run("disconnect"), ElementsAre("! fatal mWelt not set"));
+}
+
+TEST_F(Robustness, RegisterAgainDuringAnErrorIsRefusedAndTheErrorStands) {
+    startConnected();
+    enterErrorPresent();
+    EXPECT_THAT(run("register"), ElementsAre("! fatal mStateMachine already set"));
+    // The running chart still holds the error: the press clears the sets, and the error goes.
+    EXPECT_THAT(linesStartingWith(run("softswitch"), "< "),
+                ElementsAre("< primary removeErrors type=2 code=-", "< primary removeErrors type=3 code=-",
+                            "< secondary removeErrors type=2 code=-",
+                            "< secondary removeErrors type=3 code=-", "< client setErrorPresent false",
+                            "< controller requestEngineReboot",
+                            "< controller requestSystemState SystemStateSleep",
+                            "< client notifySystemState SystemStateSleep"));
 }
 
 } // namespace

@@ -220,6 +220,24 @@ PromiseChecker::Result PromiseChecker::followRequest(std::int32_t state) {
     return std::nullopt;
 }
 
+// The module refuses every step out of the host's order, save a connect after a disconnect.
+bool PromiseChecker::inOrder(Step step) const {
+    switch (step) {
+    case Step::Init:
+        return !mInitialised;
+    case Step::Register:
+        return mInitialised && !mRegistered;
+    case Step::Connect:
+        return mRegistered && !mConnected;
+    case Step::Stop:
+        return mConnected && !mStopped;
+    case Step::Disconnect:
+        return mConnected;
+    default:
+        return false;
+    }
+}
+
 PromiseChecker::Result PromiseChecker::checkLifecycle(const RunStep& step) const {
     const Step kind = step.inbound.kind;
     std::size_t own = 0;
@@ -235,8 +253,7 @@ PromiseChecker::Result PromiseChecker::checkLifecycle(const RunStep& step) const
     if (!isLifecycle(kind)) {
         return std::nullopt;
     }
-    // Only the first init creates a handler; every other step needs one.
-    const std::size_t expected = (kind == Step::Init) != mInitialised ? 1 : 0;
+    const std::size_t expected = inOrder(kind) ? 1 : 0;
     if (own != expected) {
         return Broken{Promise::ExactlyOnce, std::to_string(own) + " confirmations of the step where " +
                                                 std::to_string(expected) + " belongs"};

@@ -52,6 +52,7 @@ private:
     Result follow(const RunStep& step);
     Result followOutbound(const Outbound& call);
     Result followRequest(std::int32_t state);
+    bool inOrder(Inbound::Kind step) const;
     Result checkLifecycle(const RunStep& step) const;
     Result checkEffects(const RunStep& step) const;
     Result checkSoftswitch(const RunStep& step, bool errorTold, bool preparing) const;
