@@ -2,6 +2,7 @@
 #include "ActiveObject.h"
 
 #include <tarn/iface/ao/ActiveObjectHost.h>
+#include <tarn/iface/standin/Installed.h>
 
 namespace tarn::iface::ao {
 
@@ -15,13 +16,8 @@ public:
     }
 };
 
-struct FactorySlot {
-    std::mutex mutex;
-    std::shared_ptr<IObjectFactory> installed;
-};
-
-FactorySlot& factorySlot() {
-    static FactorySlot slot;
+standin::Installed<IObjectFactory>& installedFactory() {
+    static standin::Installed<IObjectFactory> slot;
     return slot;
 }
 
@@ -33,20 +29,11 @@ std::shared_ptr<IObjectFactory> runtimeFactory() {
 } // namespace
 
 std::shared_ptr<IObjectFactory> IObjectFactory::GetObjectFactory() {
-    {
-        FactorySlot& slot = factorySlot();
-        const std::lock_guard<std::mutex> lock(slot.mutex);
-        if (slot.installed) {
-            return slot.installed;
-        }
-    }
-    return runtimeFactory();
+    return installedFactory().getOr(runtimeFactory);
 }
 
 void setObjectFactory(std::shared_ptr<IObjectFactory> factory) {
-    FactorySlot& slot = factorySlot();
-    const std::lock_guard<std::mutex> lock(slot.mutex);
-    slot.installed = std::move(factory);
+    installedFactory().install(std::move(factory));
 }
 
 } // namespace tarn::iface::ao

@@ -1,21 +1,18 @@
 // The built-in connector: it keeps the error handler's server and the controller-state client,
 // tells the host of every call, and otherwise leaves the controller's side to the host.
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
-
-#include <mutex>
+#include <tarn/iface/standin/Installed.h>
 
 namespace tarn::dvcprx::dalt_mirel {
 
 namespace {
 
-using CallObserver = std::function<void(const ConnectorCall&)>;
-
+// What the built-in connector holds, and what a host installed.
 struct ConnectorState {
-    std::mutex mutex;
-    std::shared_ptr<IConnector> installed;
-    std::shared_ptr<IErrorHandler> server;
-    std::shared_ptr<IControllerStateClient> client;
-    std::shared_ptr<const CallObserver> observer;
+    iface::standin::Installed<IConnector> installed;
+    iface::standin::Installed<IErrorHandler> server;
+    iface::standin::Installed<IControllerStateClient> client;
+    iface::standin::InstalledObserver<std::function<void(const ConnectorCall&)>> observer;
 };
 
 ConnectorState& connectorState() {
@@ -24,33 +21,12 @@ ConnectorState& connectorState() {
 }
 
 void observe(ConnectorCall::Kind kind, SystemState systemState = SystemState{}) {
-    std::shared_ptr<const CallObserver> observer;
-    {
-        ConnectorState& state = connectorState();
-        const std::lock_guard<std::mutex> lock(state.mutex);
-        observer = state.observer;
-    }
-    if (observer) {
+    if (const auto observer = connectorState().observer.get()) {
         ConnectorCall call;
         call.kind = kind;
         call.state = systemState;
         (*observer)(call);
     }
-}
-
-// Replaces one held reference; the one replaced is let go without the lock.
-template <class T> void hold(std::shared_ptr<T> ConnectorState::*member, std::shared_ptr<T> value) {
-    ConnectorState& state = connectorState();
-    {
-        const std::lock_guard<std::mutex> lock(state.mutex);
-        std::swap(state.*member, value);
-    }
-}
-
-template <class T> std::shared_ptr<T> held(std::shared_ptr<T> ConnectorState::*member) {
-    ConnectorState& state = connectorState();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    return state.*member;
 }
 
 class BuiltInControllerState : public IControllerState {
@@ -59,7 +35,7 @@ public:
 
     void setClient(std::shared_ptr<IControllerStateClient> client) override {
         observe(ConnectorCall::Kind::SetClient);
-        hold(&ConnectorState::client, std::move(client));
+        connectorState().client.install(std::move(client));
     }
 
     void requestSystemState(SystemState state) override {
@@ -75,10 +51,10 @@ public:
 
     void setErrorHandler(std::shared_ptr<IErrorHandler> server) override {
         observe(ConnectorCall::Kind::SetErrorHandler);
-        hold(&ConnectorState::server, std::move(server));
+        connectorState().server.install(std::move(server));
     }
 
-    std::shared_ptr<IErrorHandler> getErrorHandler() const override { return held(&ConnectorState::server); }
+    std::shared_ptr<IErrorHandler> getErrorHandler() const override { return connectorState().server.get(); }
 
     std::shared_ptr<IControllerState> getControllerState() override {
         static const std::shared_ptr<IControllerState> service = std::make_shared<BuiltInControllerState>();
@@ -94,32 +70,28 @@ std::shared_ptr<IConnector> builtInConnector() {
 } // namespace
 
 std::shared_ptr<IConnector> IConnector::getConnector() {
-    if (std::shared_ptr<IConnector> installed = held(&ConnectorState::installed)) {
-        return installed;
-    }
-    return builtInConnector();
+    return connectorState().installed.getOr(builtInConnector);
 }
 
 void setConnector(std::shared_ptr<IConnector> connector) {
-    hold(&ConnectorState::installed, std::move(connector));
+    connectorState().installed.install(std::move(connector));
 }
 
 void setConnectorCallObserver(std::function<void(const ConnectorCall&)> observer) {
-    auto installed = observer ? std::make_shared<const CallObserver>(std::move(observer)) : nullptr;
-    hold(&ConnectorState::observer, std::move(installed));
+    connectorState().observer.install(std::move(observer));
 }
 
 std::shared_ptr<IErrorHandler> heldErrorHandler() {
-    return held(&ConnectorState::server);
+    return connectorState().server.get();
 }
 
 std::shared_ptr<IControllerStateClient> heldControllerStateClient() {
-    return held(&ConnectorState::client);
+    return connectorState().client.get();
 }
 
 void resetConnector() {
-    hold(&ConnectorState::server, std::shared_ptr<IErrorHandler>());
-    hold(&ConnectorState::client, std::shared_ptr<IControllerStateClient>());
+    connectorState().server.install(nullptr);
+    connectorState().client.install(nullptr);
 }
 
 } // namespace tarn::dvcprx::dalt_mirel

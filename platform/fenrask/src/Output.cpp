@@ -1,10 +1,11 @@
 #include "Output.h"
 
+#include <tarn/iface/standin/Installed.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <mutex>
 
 #if defined(_WIN32)
@@ -19,8 +20,8 @@ namespace fen::rask {
 namespace {
 
 struct OutputState {
-    std::mutex mutex;
-    std::shared_ptr<const Sink> sink;
+    tarn::iface::standin::InstalledObserver<Sink> sink;
+    std::mutex mutex; // the default output's file
     std::FILE* file = nullptr;
     bool fileOpened = false;
 };
@@ -74,10 +75,7 @@ std::string timestamp() {
 } // namespace
 
 void setSink(Sink sink) {
-    auto installed = sink ? std::make_shared<const Sink>(std::move(sink)) : nullptr;
-    OutputState& state = outputState();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    state.sink = std::move(installed);
+    outputState().sink.install(std::move(sink));
 }
 
 std::string formatRecord(const Record& record) {
@@ -91,13 +89,8 @@ namespace detail {
 
 void write(const Record& record) {
     OutputState& state = outputState();
-    std::shared_ptr<const Sink> sink;
-    {
-        const std::lock_guard<std::mutex> lock(state.mutex);
-        sink = state.sink;
-    }
-    // The sink runs without the lock, so that it may trace or replace itself.
-    if (sink) {
+    // The sink runs without the slot's lock, so that it may trace or replace itself.
+    if (const auto sink = state.sink.get()) {
         (*sink)(record);
         return;
     }

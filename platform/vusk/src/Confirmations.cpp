@@ -1,19 +1,13 @@
 #include "Confirmations.h"
 
-#include <memory>
-#include <mutex>
+#include <tarn/iface/standin/Installed.h>
 
 namespace tarn::iface::vusk {
 
 namespace {
 
-struct ListenerSlot {
-    std::mutex mutex;
-    std::shared_ptr<const ConfirmationListener> listener;
-};
-
-ListenerSlot& listenerSlot() {
-    static ListenerSlot slot;
+standin::InstalledObserver<ConfirmationListener>& installedListener() {
+    static standin::InstalledObserver<ConfirmationListener> slot;
     return slot;
 }
 
@@ -36,23 +30,14 @@ const char* confirmationName(Confirmation confirmation) {
 }
 
 void setConfirmationListener(ConfirmationListener listener) {
-    auto installed = listener ? std::make_shared<const ConfirmationListener>(std::move(listener)) : nullptr;
-    ListenerSlot& slot = listenerSlot();
-    const std::lock_guard<std::mutex> lock(slot.mutex);
-    slot.listener = std::move(installed);
+    installedListener().install(std::move(listener));
 }
 
 namespace detail {
 
 void confirm(Module& module, Confirmation confirmation) {
-    std::shared_ptr<const ConfirmationListener> listener;
-    {
-        ListenerSlot& slot = listenerSlot();
-        const std::lock_guard<std::mutex> lock(slot.mutex);
-        listener = slot.listener;
-    }
-    // Called without the lock, so that the listener may drive the module's next step.
-    if (listener) {
+    // Called without the slot's lock, so that the listener may drive the module's next step.
+    if (const auto listener = installedListener().get()) {
         (*listener)(module, confirmation);
     }
 }

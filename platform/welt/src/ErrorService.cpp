@@ -1,5 +1,7 @@
 #include "ErrorService.h"
 
+#include <tarn/iface/standin/Installed.h>
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -23,8 +25,8 @@ struct SetContent {
 struct ServiceState {
     std::mutex mutex;
     SetContent sets[2];
-    std::shared_ptr<const std::function<void(const Call&)>> callObserver;
-    std::shared_ptr<const ReportObserver> reportObserver;
+    standin::InstalledObserver<std::function<void(const Call&)>> callObserver;
+    standin::InstalledObserver<ReportObserver> reportObserver;
 };
 
 ServiceState& serviceState() {
@@ -44,9 +46,10 @@ struct Report {
     std::shared_ptr<const ReportObserver> observer;
 };
 
+// Called with the state's mutex held; the observer's slot has a mutex of its own.
 Report snapshot(ServiceState& state, SetId set) {
     const SetContent& setContent = content(state, set);
-    return Report{set, setContent.errors, setContent.subscribers, state.reportObserver};
+    return Report{set, setContent.errors, setContent.subscribers, state.reportObserver.get()};
 }
 
 void deliver(const Report& report) {
@@ -67,13 +70,7 @@ bool matches(const Error& error, ErrorType type, const OptionalString& code) {
 namespace detail {
 
 void observe(const Call& call) {
-    std::shared_ptr<const std::function<void(const Call&)>> observer;
-    {
-        ServiceState& state = serviceState();
-        const std::lock_guard<std::mutex> lock(state.mutex);
-        observer = state.callObserver;
-    }
-    if (observer) {
+    if (const auto observer = serviceState().callObserver.get()) {
         (*observer)(call);
     }
 }
@@ -128,18 +125,11 @@ const char* setName(SetId set) {
 }
 
 void setCallObserver(std::function<void(const Call&)> observer) {
-    auto installed =
-        observer ? std::make_shared<const std::function<void(const Call&)>>(std::move(observer)) : nullptr;
-    ServiceState& state = serviceState();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    state.callObserver = std::move(installed);
+    serviceState().callObserver.install(std::move(observer));
 }
 
 void setReportObserver(ReportObserver observer) {
-    auto installed = observer ? std::make_shared<const ReportObserver>(std::move(observer)) : nullptr;
-    ServiceState& state = serviceState();
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    state.reportObserver = std::move(installed);
+    serviceState().reportObserver.install(std::move(observer));
 }
 
 void setErrors(SetId set, const std::vector<Error>& errors) {

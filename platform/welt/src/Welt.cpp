@@ -1,7 +1,7 @@
 // The client side: the connection, its two error sets, and the service a host installed.
 #include "ErrorService.h"
 
-#include <mutex>
+#include <tarn/iface/standin/Installed.h>
 
 namespace tarn::iface::welt {
 
@@ -72,13 +72,8 @@ private:
     }
 };
 
-struct ServiceSlot {
-    std::mutex mutex;
-    std::shared_ptr<IWelt> installed;
-};
-
-ServiceSlot& serviceSlot() {
-    static ServiceSlot slot;
+standin::Installed<IWelt>& installedService() {
+    static standin::Installed<IWelt> slot;
     return slot;
 }
 
@@ -90,20 +85,11 @@ std::shared_ptr<IWelt> inProcessService() {
 } // namespace
 
 std::shared_ptr<IWelt> IWelt::Connect() {
-    {
-        ServiceSlot& slot = serviceSlot();
-        const std::lock_guard<std::mutex> lock(slot.mutex);
-        if (slot.installed) {
-            return slot.installed;
-        }
-    }
-    return inProcessService();
+    return installedService().getOr(inProcessService);
 }
 
 void setService(std::shared_ptr<IWelt> service) {
-    ServiceSlot& slot = serviceSlot();
-    const std::lock_guard<std::mutex> lock(slot.mutex);
-    slot.installed = std::move(service);
+    installedService().install(std::move(service));
 }
 
 } // namespace tarn::iface::welt
