@@ -1,8 +1,9 @@
 # Installs a build, stripped, into a fresh folder outside the build tree, checks that it holds
 # exactly the expected files and that each stripped binary links its debug file, and runs the
 # bundled demo there as a user of the release would: from the simulator's folder, the module
-# left default, and neither WINEPATH nor LD_LIBRARY_PATH set. Without one of its stand-ins the
-# folder must then fail to run, which shows that nothing outside it filled the gap.
+# left default, and neither WINEPATH nor LD_LIBRARY_PATH set; its output must be EXPECTED, line
+# for line. Without one of its stand-ins the folder must then fail to run, which shows that
+# nothing outside it filled the gap.
 #   cmake -DBUILD=<build dir> -DPROGRAM=<simulator, relative> -DFILES=<relative paths,...>
 #         -DSTAND_IN=<a stand-in, relative> -DEXPECTED=<expected output> [-DEMULATOR=wine]
 #         -P installed_demo.cmake
@@ -58,9 +59,29 @@ foreach(file ${expected_files})
 endforeach()
 
 run_demo()
+if(NOT status EQUAL 0)
+    fail("the demo in ${folder} gave status ${status}, stderr:\n${err}")
+endif()
+# The expected output is a transcript of the demo: on a difference the simulator's --check names
+# each line of it that differs.
 file(READ "${EXPECTED}" expected)
-if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
-    fail("the demo in ${folder} gave status ${status}, stdout:\n${out}\nstderr:\n${err}\nexpected:\n${expected}")
+if(NOT out STREQUAL expected)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env --unset=WINEPATH --unset=LD_LIBRARY_PATH
+            ${EMULATOR} "${folder}/${PROGRAM}" --check "${EXPECTED}"
+        WORKING_DIRECTORY "${desk}"
+        RESULT_VARIABLE status
+        OUTPUT_VARIABLE differences
+        ERROR_VARIABLE err)
+    string(REPLACE "\r" "" differences "${differences}")
+    if(status EQUAL 0)
+        set(differences "${EXPECTED}: its commands are not those of desk/demo.txt\n")
+    endif()
+    # Printed as they are: an error message of cmake's would wrap and space them.
+    message(NOTICE "${differences}${err}")
+    string(CONCAT reason "the demo in ${folder} differs from ${EXPECTED} (above); "
+        "after a change of the output, ./dev goldens writes it afresh")
+    fail("${reason}")
 endif()
 
 file(REMOVE "${folder}/${STAND_IN}")

@@ -1,20 +1,17 @@
 #!/usr/bin/env python3
-"""Writes the statechart fuzzer's seeds from the scenarios and transcripts.
+"""Writes the statechart fuzzer's seeds from scenarios and transcripts.
 
 Each scenario becomes one event sequence in the fuzzer's input format (see errorstate_fuzzer.cpp):
 the commands that reach the chart are turned into the events they cause, with the error lists
-summarised over both sets as the handler does. Run it after changing a transcript:
+summarised over both sets as the handler does. The build runs it whenever a scenario, a
+transcript or this script changes:
 
-    tests/fuzz/make_errorstate_seeds.py
+    make_errorstate_seeds.py OUT_FOLDER SCENARIO...
 """
 import pathlib
 import re
 import struct
-
-ROOT = pathlib.Path(__file__).resolve().parents[2]
-SOURCES = [path for folder in ("tests/transcripts", "scenarios") for path in sorted((ROOT / folder).glob("*.txt"))
-           if path.name != "CMakeLists.txt"]
-OUT = ROOT / "tests" / "fuzz" / "seeds" / "errorstate"
+import sys
 
 STATES = ["DialogTurnEngineOn", "GoingOutOfSleep", "Unconfigured", "Initiating", "WarmingUp", "Standby",
           "LowPower", "PowerSaving", "Sleep", "Reboot", "Shutdown", "Upgrading", "Service"]
@@ -102,9 +99,13 @@ def convert(path):
 
 
 def main():
-    OUT.mkdir(parents=True, exist_ok=True)
-    for path in SOURCES:
-        (OUT / (path.stem + ".bin")).write_bytes(convert(path))
+    out = pathlib.Path(sys.argv[1])
+    out.mkdir(parents=True, exist_ok=True)
+    # Seeds of scenarios that are gone would live on in the folder.
+    for seed in out.glob("*.bin"):
+        seed.unlink()
+    for path in map(pathlib.Path, sys.argv[2:]):
+        (out / (path.stem + ".bin")).write_bytes(convert(path))
 
 
 if __name__ == "__main__":

@@ -147,19 +147,22 @@ TEST(PromiseChecker, ClientThatRegisteredDuringAnErrorIsExemptOnlyFromTheTruthUn
 TEST(PromiseChecker, ClientLeavingDuringAnErrorAndNumberedReportsGiveNoBreach) {
     const std::string leaving[] = {"> client none\n", "> disconnect\n< host confirmDisconnectModule\n"};
     for (const std::string& leave : leaving) {
-        EXPECT_EQ(checkRun(prelude + errorPresent + leave + R"(
+        std::string run = prelude + errorPresent;
+        run += leave;
+        run += R"(
 > errors primary
 = primary errorsChanged
 < controller requestEngineReboot
 < controller requestSystemState SystemStateStandby
-)"),
-                  std::nullopt)
-            << leave;
+)";
+        EXPECT_EQ(checkRun(run), std::nullopt) << leave;
     }
-    EXPECT_EQ(checkRun(prelude +
-                       "> errors secondary 2:2\n= secondary errorsChanged 2:2\n"
-                       "< controller requestSystemState SystemStateService\n< client prepareForOff\n" +
-                       R"(
+    std::string reconnect = prelude;
+    reconnect += R"(
+> errors secondary 2:2
+= secondary errorsChanged 2:2
+< controller requestSystemState SystemStateService
+< client prepareForOff
 > prepared
 < client setErrorPresent true
 < client notifySystemState SystemStateSleep
@@ -175,16 +178,15 @@ TEST(PromiseChecker, ClientLeavingDuringAnErrorAndNumberedReportsGiveNoBreach) {
 < controller setClient
 < host confirmConnectModule
 > client
-> errors primary 3:1
-= primary[1] errorsChanged 3:1
-= primary[2] errorsChanged 3:1
-> softswitch
-< primary removeErrors type=2 code=-
-< primary removeErrors type=3 code=-
-< secondary removeErrors type=2 code=-
-< secondary removeErrors type=3 code=-
-)"),
-              std::nullopt);
+> errors secondary
+= secondary[1] errorsChanged
+= secondary[2] errorsChanged
+< client setErrorPresent false
+< controller requestEngineReboot
+< controller requestSystemState SystemStateStandby
+< client notifySystemState SystemStateSleep
+)";
+    EXPECT_EQ(checkRun(reconnect), std::nullopt);
 }
 
 // A line that reads as a call or a report but is none the checker knows is refused, so that a
@@ -192,7 +194,9 @@ TEST(PromiseChecker, ClientLeavingDuringAnErrorAndNumberedReportsGiveNoBreach) {
 TEST(PromiseChecker, RefusesACallItCannotRead) {
     for (const std::string line : {"< client hello", "< controller requestSomething",
                                    "= tertiary errorsChanged", "< client setErrorPresent maybe"}) {
-        const auto breach = checkRun(prelude + "> softswitch\n< client softswitchUnconsumed\n" + line + "\n");
+        std::string run = prelude + "> softswitch\n< client softswitchUnconsumed\n";
+        run += line;
+        const auto breach = checkRun(run);
         ASSERT_TRUE(breach.has_value()) << line;
         EXPECT_FALSE(breach->promise.has_value()) << line;
         EXPECT_EQ(describe(*breach), "step 6, softswitch: cannot read '" + line + "'");

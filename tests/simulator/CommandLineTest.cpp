@@ -29,6 +29,8 @@ TEST(CommandLineTest, EachOptionSetsItsField) {
     EXPECT_TRUE(options->check);
     EXPECT_EQ(options->mermaidPath, "-");
     EXPECT_EQ(options->scenario, "run.txt");
+    // --update goes with --check, a file and no --trace (refused otherwise, below).
+    EXPECT_TRUE(parse({"--check", "--update", "run.txt"}, error)->update);
 }
 
 // Without --trace the levels are left to the environment.
@@ -61,10 +63,17 @@ TEST_P(BadCommandLineTest, IsRefusedWithItsReason) {
     EXPECT_EQ(error, GetParam().error);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, BadCommandLineTest,
-                         ::testing::Values(BadCase{{"--frobnicate"}, "unknown option --frobnicate"},
-                                           BadCase{{"--trace"}, "--trace needs a value"},
-                                           BadCase{{"a.txt", "b.txt"}, "only one scenario may be given"}));
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, BadCommandLineTest,
+    ::testing::Values(BadCase{{"--frobnicate"}, "unknown option --frobnicate"},
+                      BadCase{{"--trace"}, "--trace needs a value"},
+                      BadCase{{"a.txt", "b.txt"}, "only one scenario may be given"},
+                      // The update rewrites a file that a check has read.
+                      BadCase{{"--update", "a.txt"}, "--update needs --check and a scenario file"},
+                      BadCase{{"--check", "--update"}, "--update needs --check and a scenario file"},
+                      BadCase{{"--check", "--update", "-"}, "--update needs --check and a scenario file"},
+                      BadCase{{"--check", "--update", "--trace", "2", "a.txt"},
+                              "--update takes no --trace: a transcript sets its own levels"}));
 
 // The usage text is built from the same rows: each option appears in it.
 TEST(CommandLineTest, UsageNamesEveryOption) {

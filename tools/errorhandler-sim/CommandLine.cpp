@@ -34,6 +34,9 @@ const std::vector<OptionRow>& optionTable() {
             [](O o, V) { o.traceLocation = true; }},
         {"--check", "", "compare the output with the expected lines of the scenario",
             [](O o, V) { o.check = true; }},
+        {"--update", "", "with --check: rewrite the scenario's expected lines to be the run's, keeping\n"
+                         "its commands, comments and blank lines",
+            [](O o, V) { o.update = true; }},
         {"--promises", "", "check the run against the module's promises; a broken one is status 1",
             [](O o, V) { o.promises = true; }},
         {"--mermaid", "FILE", "write the run as a Markdown file with a Mermaid sequence diagram;\n"
@@ -90,6 +93,15 @@ std::optional<Options> parseCommandLine(int argc, const char* const* argv, std::
             options.scenario = std::string(argument);
             scenarioGiven = true;
         }
+    }
+    if (options.update && (!options.check || options.scenario == "-")) {
+        error = "--update needs --check and a scenario file";
+        return std::nullopt;
+    }
+    // Lines traced at levels that the transcript does not set itself would fail its next check.
+    if (options.update && options.traceLevels) {
+        error = "--update takes no --trace: a transcript sets its own levels";
+        return std::nullopt;
     }
     return options;
 }

@@ -15,6 +15,7 @@ struct Options {
     std::optional<std::string> traceLevels; // given with --trace
     bool traceLocation = false;
     bool check = false;
+    bool update = false;        // with check: the scenario's expected lines become the run's
     bool promises = false;      // check the run against the module's promises
     std::string mermaidPath;    // empty: no diagram; "-": standard output
     std::string scenario = "-"; // "-": standard input

@@ -363,4 +363,11 @@ ScenarioLine parseScenarioLine(std::string_view text) {
     return parseCommand(tokens);
 }
 
+std::string_view withoutByteOrderMark(std::string_view scenario) {
+    constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+    return scenario.substr(0, kByteOrderMark.size()) == kByteOrderMark
+               ? scenario.substr(kByteOrderMark.size())
+               : scenario;
+}
+
 } // namespace tarn::sim

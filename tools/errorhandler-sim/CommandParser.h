@@ -27,6 +27,9 @@ struct ScenarioLine {
 
 ScenarioLine parseScenarioLine(std::string_view line);
 
+// The scenario without the UTF-8 byte-order mark that editors on Windows start a file with.
+std::string_view withoutByteOrderMark(std::string_view scenario);
+
 // "none", or trace levels 1, 2 and 3 in any selection separated by commas ("1,2").
 bool isTraceLevelList(std::string_view levels);
 // Why shown, a list that isTraceLevelList refused, is none.

@@ -41,11 +41,7 @@ bool Interpreter::handleLine(int number, std::string_view line) {
 }
 
 int Interpreter::run(std::string_view scenario) {
-    // Editors on Windows start a UTF-8 file with a byte-order mark.
-    constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
-    if (scenario.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        scenario.remove_prefix(kByteOrderMark.size());
-    }
+    scenario = withoutByteOrderMark(scenario);
     int number = 0;
     while (!scenario.empty()) {
         const std::size_t end = scenario.find('\n');

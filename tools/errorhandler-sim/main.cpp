@@ -7,6 +7,7 @@
 #include "MermaidWriter.h"
 #include "SimulatedHost.h"
 #include "StandInObservers.h"
+#include "TranscriptUpdate.h"
 
 #include <PromiseChecker.h>
 #include <TranscriptSteps.h>
@@ -147,8 +148,60 @@ bool checkPromises(const Options& options, const std::vector<RecordedBlock>& blo
     return false;
 }
 
+bool writeFile(const std::string& path, const std::string& text) {
+    std::FILE* const out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && written;
+}
+
+// --update: the scenario file is replaced by a file written beside it, so that a failed write
+// leaves the transcript as it was. Gives the exit status.
+int updateTranscript(const Options& options, const std::string& scenario,
+                     const std::vector<Difference>& differences) {
+    const std::string temporary = options.scenario + ".update";
+    std::error_code renamed;
+    if (!writeFile(temporary, updatedTranscript(scenario, differences))) {
+        std::cerr << "errorhandler-sim: cannot write " << temporary << ": " << lastError() << std::endl;
+        std::remove(temporary.c_str());
+        return 2;
+    }
+    std::filesystem::rename(temporary, options.scenario, renamed);
+    if (renamed) {
+        std::cerr << "errorhandler-sim: cannot write " << options.scenario << ": " << renamed.message()
+                  << std::endl;
+        std::remove(temporary.c_str());
+        return 2;
+    }
+    std::cerr << describeUpdate(sourceName(options), differences) << std::endl;
+    return 0;
+}
+
+// --check, and with --update a transcript that differs rewritten. Gives the exit status.
+int checkExpectations(const Options& options, const std::vector<RecordedBlock>& blocks,
+                      const std::string& scenario, int status) {
+    const auto differences = compareExpectations(blocks);
+    if (differences.empty()) {
+        if (status == 0) {
+            std::cerr << describeMatch(sourceName(options), blocks) << std::endl;
+        }
+        return status;
+    }
+    // Only a whole run may rewrite a transcript: not one cut short by an assertion report.
+    if (options.update && status == 0) {
+        return updateTranscript(options, scenario, differences);
+    }
+    for (const auto& difference : differences) {
+        std::cout << describe(sourceName(options), difference) << '\n';
+    }
+    return status == 0 ? 1 : status;
+}
+
 // Writes what the options ask for after the run and gives the exit status.
-int finish(const Options& options, Outputs& outputs, const Recorder& recorder, int status) {
+int finish(const Options& options, Outputs& outputs, const Recorder& recorder, const std::string& scenario,
+           int status) {
     const auto blocks = recorder.blocks();
     if (outputs.mermaid) {
         const std::string document = mermaidDocument("errorhandler-sim: " + sourceName(options), blocks);
@@ -160,14 +213,7 @@ int finish(const Options& options, Outputs& outputs, const Recorder& recorder, i
         }
     }
     if (options.check && status != 2) {
-        const auto differences = compareExpectations(blocks);
-        for (const auto& difference : differences) {
-            std::cout << describe(sourceName(options), difference) << '\n';
-        }
-        if (differences.empty() && status == 0) {
-            std::cerr << describeMatch(sourceName(options), blocks) << std::endl;
-        }
-        status = status == 0 && !differences.empty() ? 1 : status;
+        status = checkExpectations(options, blocks, scenario, status);
     }
     if (options.promises && status != 2) {
         status = checkPromises(options, blocks) && status == 0 ? 1 : status;
@@ -216,7 +262,9 @@ int run(const Options& options, Outputs& outputs, const std::string& levels) {
     }
     const StandInObservers observers(
         recorder, options.traceLocation,
-        [&options, &outputs, &recorder] { std::_Exit(finish(options, outputs, recorder, 3)); },
+        [&options, &outputs, &recorder, &scenario] {
+            std::_Exit(finish(options, outputs, recorder, scenario, 3));
+        },
         traceFileSink(outputs.traceFile.get()));
     const std::string modulePath =
         options.modulePath.empty() ? tarn::hostkit::ModuleLibrary::besideProgram() : options.modulePath;
@@ -234,7 +282,7 @@ int run(const Options& options, Outputs& outputs, const std::string& levels) {
         status = interpreter.run(scenario);
     }
     session.reset();
-    return finish(options, outputs, recorder, status);
+    return finish(options, outputs, recorder, scenario, status);
 }
 
 } // namespace
