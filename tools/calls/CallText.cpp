@@ -121,13 +121,6 @@ Words wordsOf(const std::string& text) {
     return words;
 }
 
-std::optional<std::int32_t> stateOf(const std::string& word) {
-    if (const auto state = systemStateFromName(word)) {
-        return *state;
-    }
-    return parseInt32(word);
-}
-
 // "type=2" read as "type" gives "2".
 std::optional<std::string> valueOf(const std::string& word, const std::string& key) {
     if (word.rfind(key + '=', 0) != 0) {
@@ -163,7 +156,7 @@ bool readArguments(const Shape& shape, const Words& w, Outbound& call) {
     case Arguments::None:
         return count == 0;
     case Arguments::State: {
-        const auto state = count == 1 ? stateOf(w[3]) : std::nullopt;
+        const auto state = count == 1 ? parseSystemState(w[3]) : std::nullopt;
         call.state = state.value_or(0);
         return state.has_value();
     }

@@ -1,5 +1,7 @@
 #include "SystemStateNames.h"
 
+#include "Words.h"
+
 #include <dalt_mirel_enums.h>
 
 namespace tarn::calls {
@@ -26,6 +28,13 @@ std::optional<dalt_mirel::SystemState> systemStateFromName(std::string_view name
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::int32_t> parseSystemState(std::string_view word) {
+    if (const auto named = systemStateFromName(word)) {
+        return *named;
+    }
+    return parseInt32(word);
 }
 
 std::string systemStateNameList() {

@@ -224,14 +224,12 @@ private:
     }
 
     std::string state(std::string_view word) {
-        if (const auto named = calls::systemStateFromName(word)) {
-            store(*named);
-        } else if (const auto value = calls::parseInt32(word)) {
-            store(*value);
-        } else {
+        const auto value = calls::parseSystemState(word);
+        if (!value) {
             return quoted(word) + " is neither a system state (" + calls::systemStateNameList() + ") nor " +
                    kInt32Range;
         }
+        store(*value);
         return {};
     }
 

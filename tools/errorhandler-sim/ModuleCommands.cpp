@@ -34,13 +34,7 @@ std::string ModuleCommands::unavailable(const Command& command) const {
     if (mModule == nullptr) {
         return "the module library is unloaded";
     }
-    if (need == Need::ErrorHandler && !connector::heldErrorHandler()) {
-        return "the connector holds no error handler yet";
-    }
-    if (need == Need::ControllerClient && !connector::heldControllerStateClient()) {
-        return "the controller-state service holds no client yet";
-    }
-    return {};
+    return missingFor(need);
 }
 
 void ModuleCommands::execute(const Command& command) {

@@ -2,6 +2,8 @@
 
 #include "ChartKey.h"
 
+#include <CommandParser.h>
+#include <CommandTable.h>
 #include <RecordingClient.h>
 #include <TranscriptSteps.h>
 #include <errorhandler.h>
@@ -16,7 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <map>
 
 namespace tarn::explorer {
 
@@ -25,43 +27,7 @@ namespace {
 namespace welt = iface::welt;
 namespace vusk = iface::vusk;
 namespace dalt_mirel = dvcprx::dalt_mirel;
-using promises::Inbound;
 using promises::Outbound;
-
-welt::SetId setIdOf(const std::string& name) {
-    return name == "secondary" ? welt::SetId::Secondary : welt::SetId::Primary;
-}
-
-bool needsServer(Inbound::Kind kind) {
-    using Kind = Inbound::Kind;
-    return kind == Kind::Client || kind == Kind::ClientNone || kind == Kind::Softswitch ||
-           kind == Kind::Prepared || kind == Kind::Request || kind == Kind::Raise || kind == Kind::Clear;
-}
-
-bool needsControllerClient(Inbound::Kind kind) {
-    using Kind = Inbound::Kind;
-    return kind == Kind::ControllerRaise || kind == Kind::ControllerDevice || kind == Kind::ControllerState;
-}
-
-// "TYPE:CODE:MRI ..."
-std::vector<welt::Error> errorsOf(std::istream& words) {
-    std::vector<welt::Error> errors;
-    for (std::string text; words >> text;) {
-        std::istringstream fields(text);
-        std::string type;
-        std::string code;
-        std::string mri;
-        std::getline(fields, type, ':');
-        std::getline(fields, code, ':');
-        std::getline(fields, mri);
-        welt::Error error;
-        error.setType(static_cast<welt::ErrorType>(std::stoi(type)));
-        error.setCode(code);
-        error.setMri(mri);
-        errors.push_back(error);
-    }
-    return errors;
-}
 
 std::string errorsKey(welt::SetId set) {
     std::string key = std::to_string(welt::subscriberCount(set));
@@ -74,6 +40,21 @@ std::string errorsKey(welt::SetId set) {
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "explorer: %s\n", what);
     std::abort();
+}
+
+// A letter as the simulator reads it, parsed once a process: the alphabet is small and each
+// letter is played millions of times.
+const sim::Command& commandOf(const std::string& letter) {
+    static std::map<std::string, sim::Command> parsed;
+    const auto known = parsed.find(letter);
+    if (known != parsed.end()) {
+        return known->second;
+    }
+    sim::ScenarioLine line = sim::parseScenarioLine(letter);
+    if (line.kind != sim::ScenarioLine::Kind::Command || line.command.row->perform == nullptr) {
+        fail(("a letter that is no call: " + letter).c_str());
+    }
+    return parsed.emplace(letter, std::move(line.command)).first->second;
 }
 
 } // namespace
@@ -109,19 +90,16 @@ ModuleRun::~ModuleRun() {
 }
 
 bool ModuleRun::available(const std::string& letter) const {
-    const Inbound::Kind kind = promises::stepFromLines(letter, {}).inbound.kind;
-    if (needsServer(kind)) {
-        return dalt_mirel::heldErrorHandler() != nullptr;
-    }
-    if (needsControllerClient(kind)) {
-        return dalt_mirel::heldControllerStateClient() != nullptr;
-    }
-    return true;
+    return sim::missingFor(commandOf(letter).row->need).empty();
 }
 
+// The letter is carried out as the simulator carries out its command, on the module object.
 std::optional<promises::Breach> ModuleRun::play(const std::string& letter) {
-    promises::RunStep step = promises::stepFromLines(letter, {});
-    execute(letter, step.inbound);
+    const sim::Command& command = commandOf(letter);
+    promises::RunStep step;
+    step.command = letter;
+    step.inbound = sim::inboundOf(command);
+    command.row->perform(sim::CommandTarget{mModule.get(), mClient}, command);
     mActiveObject->runUntilIdle();
     step.outbound = mObservations.take();
     return mChecker.check(step);
@@ -149,58 +127,6 @@ std::string ModuleRun::stateKey() {
         key += " | " + chartKey(*data.mStateMachine);
     }
     return key;
-}
-
-void ModuleRun::execute(const std::string& letter, const Inbound& inbound) {
-    using Kind = Inbound::Kind;
-    const auto server = dalt_mirel::heldErrorHandler();
-    const auto controller = dalt_mirel::heldControllerStateClient();
-    switch (inbound.kind) {
-    case Kind::Init:
-        return mModule->initModule();
-    case Kind::Register:
-        return mModule->registerModule();
-    case Kind::Connect:
-        return mModule->connectModule();
-    case Kind::Stop:
-        return mModule->stopModule();
-    case Kind::Disconnect:
-        return mModule->disconnectModule();
-    case Kind::Client:
-        return server->setClient(mClient);
-    case Kind::ClientNone:
-        return server->setClient(nullptr);
-    case Kind::Softswitch:
-        return server->softswitchPressed();
-    case Kind::Prepared:
-        return server->preparedForOff();
-    case Kind::Request:
-        return server->requestSystemState(static_cast<dalt_mirel::SystemState>(inbound.state));
-    case Kind::Raise:
-        return server->raiseControllerError(inbound.code);
-    case Kind::Clear:
-        return server->clearControllerError(inbound.code);
-    case Kind::ControllerRaise:
-        return controller->raiseControllerError(inbound.code);
-    case Kind::ControllerDevice:
-        return controller->notifyDeviceState(inbound.first, inbound.second);
-    case Kind::ControllerState:
-        return controller->notifySystemState(static_cast<dalt_mirel::SystemState>(inbound.state));
-    case Kind::Other:
-        break;
-    }
-    // "errors SET [TYPE:CODE:MRI ...]" or "report SET"
-    std::istringstream words(letter);
-    std::string keyword;
-    std::string set;
-    words >> keyword >> set;
-    if (keyword == "errors") {
-        return welt::setErrors(setIdOf(set), errorsOf(words));
-    }
-    if (keyword == "report") {
-        return welt::report(setIdOf(set));
-    }
-    fail("a letter that is no call");
 }
 
 // The handler and its statechart hold each other; releasing the stopped statechart lets both go.

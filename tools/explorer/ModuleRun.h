@@ -60,7 +60,6 @@ public:
     std::string stateKey();
 
 private:
-    void execute(const std::string& letter, const promises::Inbound& inbound);
     void tearDown();
 
     Observations& mObservations;
