@@ -16,6 +16,19 @@ Outbound of(Outbound::Kind kind) {
     return call;
 }
 
+Outbound withState(Outbound::Kind kind, std::int32_t state) {
+    Outbound call = of(kind);
+    call.state = state;
+    return call;
+}
+
+Outbound named(Outbound::Kind kind, ErrorSet set, std::string name) {
+    Outbound call = of(kind);
+    call.set = set;
+    call.name = std::move(name);
+    return call;
+}
+
 Outbound onSet(Outbound::Kind kind, ErrorSet set, std::int32_t type) {
     Outbound call = of(kind);
     call.set = set;
@@ -68,23 +81,15 @@ Outbound setClient() {
 }
 
 Outbound openErrorSet(ErrorSet set, std::string name) {
-    Outbound call = of(Kind::OpenErrorSet);
-    call.set = set;
-    call.name = std::move(name);
-    return call;
+    return named(Kind::OpenErrorSet, set, std::move(name));
 }
 
 Outbound subscribe(ErrorSet set, std::string name) {
-    Outbound call = of(Kind::Subscribe);
-    call.set = set;
-    call.name = std::move(name);
-    return call;
+    return named(Kind::Subscribe, set, std::move(name));
 }
 
 Outbound requestSystemState(std::int32_t state) {
-    Outbound call = of(Kind::RequestSystemState);
-    call.state = state;
-    return call;
+    return withState(Kind::RequestSystemState, state);
 }
 
 Outbound requestEngineReboot() {
@@ -102,9 +107,7 @@ Outbound setErrorPresent(bool present) {
 }
 
 Outbound notifySystemState(std::int32_t state) {
-    Outbound call = of(Kind::NotifySystemState);
-    call.state = state;
-    return call;
+    return withState(Kind::NotifySystemState, state);
 }
 
 Outbound notifyDeviceState(std::int32_t first, std::int32_t second) {

@@ -77,6 +77,7 @@ StandInObserver::StandInObserver(CallSink sink) {
     welt::setReportObserver(
         [sink](welt::SetId set, const std::string&, int subscriber, const std::vector<welt::Error>& errors) {
             std::vector<ReportedError> reported;
+            reported.reserve(errors.size());
             for (const welt::Error& error : errors) {
                 reported.push_back({error.getType(), error.getCode(), error.getMri()});
             }

@@ -13,16 +13,7 @@ namespace tarn::dvcprx::dalt_mirel {
 using OwnerCall = calls::Outbound;
 using CallLog = std::vector<OwnerCall>;
 
-namespace ownerCall {
-
-using calls::call::notifySystemState;
-using calls::call::prepareForOff;
-using calls::call::requestEngineReboot;
-using calls::call::requestSystemState;
-using calls::call::setErrorPresent;
-using calls::call::signalSoftswitchToErrorService;
-using calls::call::softswitchUnconsumed;
-
-} // namespace ownerCall
+// The calls with what they carry: ownerCall::setErrorPresent(true).
+namespace ownerCall = calls::call;
 
 } // namespace tarn::dvcprx::dalt_mirel
