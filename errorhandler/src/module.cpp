@@ -15,7 +15,6 @@ namespace tarn::dvcprx::dalt_mirel {
 
 namespace {
 
-const char moduleName[] = "DALT_ErrorHandler Module";
 const char activeObjectName[] = "DALT ErrorHandler";
 
 std::shared_ptr<tarn::iface::ao::IActiveObject> createActiveObject() {
@@ -25,7 +24,7 @@ std::shared_ptr<tarn::iface::ao::IActiveObject> createActiveObject() {
 } // namespace
 
 ErrorHandlerModule::ErrorHandlerModule()
-    : Module(moduleName), mActiveObject(createActiveObject()), mInner(mActiveObject) {}
+    : Module(kModuleName), mActiveObject(createActiveObject()), mInner(mActiveObject) {}
 
 // The references are dropped on the unloading thread; nothing is posted for it.
 ErrorHandlerModule::~ErrorHandlerModule() = default;
@@ -111,6 +110,6 @@ ErrorHandlerModule errorHandlerModule;
 
 } // namespace tarn::dvcprx::dalt_mirel
 
-tarn::iface::vusk::IModule* GetVuskModule(const std::string& name) {
+tarn::iface::vusk::IModule* TARN_ERRORHANDLER_CALL GetVuskModule(const std::string& name) {
     return tarn::iface::vusk::Module::GetModule(name);
 }

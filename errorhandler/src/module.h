@@ -7,9 +7,10 @@
 // error handler and then confirms it to the host, on the active object's thread.
 #pragma once
 
+#include "ModuleEntry.h"
+
 #include <active_object.h>
 
-#include <tarn/iface/Export.h>
 #include <tarn/iface/ao/IActiveObject.h>
 #include <tarn/iface/vusk/Module.h>
 
@@ -47,7 +48,3 @@ private:
 };
 
 } // namespace tarn::dvcprx::dalt_mirel
-
-// The library's only export: the module registered under name, as the host library's registry
-// holds it (null for a name it does not know).
-extern "C" TARN_EXPORT tarn::iface::vusk::IModule* GetVuskModule(const std::string& name);
