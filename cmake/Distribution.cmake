@@ -67,9 +67,11 @@ foreach(target ${TARN_DIST_LIBRARIES})
     list(APPEND platform_files "$<TARGET_FILE:${target}>")
 endforeach()
 list(JOIN platform_files "," platform_files)
+get_filename_component(compiler_name "${CMAKE_CXX_COMPILER}" NAME)
 add_custom_command(OUTPUT ${TARN_DIST_IMPORTS}
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:dalt_mirel2_errorhandler> "-DPLATFORM=${platform_files}"
-        -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM} -DCXXFILT=${TARN_CXXFILT} -DOUTPUT=${TARN_DIST_IMPORTS}
+        -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM} -DCXXFILT=${TARN_CXXFILT} -DCOMPILER=${compiler_name}
+        -DOUTPUT=${TARN_DIST_IMPORTS}
         -P ${CMAKE_CURRENT_LIST_DIR}/ImportList.cmake
     DEPENDS dalt_mirel2_errorhandler ${TARN_DIST_LIBRARIES} ${CMAKE_CURRENT_LIST_DIR}/ImportList.cmake
     COMMENT "Listing the module's imports")
