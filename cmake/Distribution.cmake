@@ -24,6 +24,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/HostHeaders.cmake)
 
 set(TARN_DIST_LIBRARIES tarn_vusk tarn_ao tarn_welt tarn_connector tarn_fen_rask tarn_assertion)
 
+# Stripping and splitting a PE file write the time of day into its header unless
+# SOURCE_DATE_EPOCH names one: with 0 the installed files carry no time, as the linked ones.
+if(WIN32)
+    install(CODE "set(ENV{SOURCE_DATE_EPOCH} 0)")
+endif()
+
 install(TARGETS dalt_mirel2_errorhandler
     RUNTIME DESTINATION bin
     LIBRARY DESTINATION bin
