@@ -4,7 +4,8 @@
 # bundled demo there as a user of the release would: from the simulator's folder, the module
 # left default, and neither WINEPATH nor LD_LIBRARY_PATH set. Without one of its stand-ins the
 # folder must then fail to run, which shows that nothing outside it filled the gap.
-#   cmake -DBUILD=<build dir> -DSOURCE=<source dir> -DPROGRAM=<simulator, relative> -DFILES=<relative paths,...>
+#   cmake -DBUILD=<build dir> [-DTREES=<paths no file may hold,...>] -DPROGRAM=<simulator, relative>
+#         -DFILES=<relative paths,...>
 #         -DSTAND_IN=<a stand-in, relative> -DEXPECTED=<expected output> [-DEMULATOR=wine]
 #         -P installed_demo.cmake
 
@@ -59,7 +60,8 @@ foreach(file ${expected_files})
 endforeach()
 
 # A path of this machine would make the files differ from a rebuild anywhere else.
-foreach(tree "${SOURCE}" "${BUILD}")
+string(REPLACE "," ";" trees "${TREES}")
+foreach(tree ${trees})
     string(REPLACE "." "\\." pattern "${tree}")
     string(REPLACE "+" "\\+" pattern "${pattern}")
     foreach(file ${expected_files})
