@@ -18,7 +18,6 @@ namespace {
 using Handler = std::shared_ptr<ErrorHandler>;
 using ActiveObject = std::shared_ptr<tarn::iface::ao::IActiveObject>;
 
-const char moduleName[] = "DALT_ErrorHandler Module";
 const char activeObjectName[] = "DALT ErrorHandler";
 
 ActiveObject createActiveObject() {
@@ -105,7 +104,7 @@ const LifecycleStep disconnectStep{"disconnectModule", {handlerCreated, connecte
 } // namespace
 
 ErrorHandlerModule::ErrorHandlerModule()
-    : Module(moduleName), mActiveObject(createActiveObject()), mInner(mActiveObject) {}
+    : Module(kModuleName), mActiveObject(createActiveObject()), mInner(mActiveObject) {}
 
 // The references are dropped on the unloading thread; nothing is posted for it.
 ErrorHandlerModule::~ErrorHandlerModule() = default;
@@ -154,6 +153,6 @@ ErrorHandlerModule errorHandlerModule;
 
 } // namespace tarn::dvcprx::dalt_mirel
 
-tarn::iface::vusk::IModule* GetVuskModule(const std::string& name) {
+tarn::iface::vusk::IModule* TARN_ERRORHANDLER_CALL GetVuskModule(const std::string& name) {
     return tarn::iface::vusk::Module::GetModule(name);
 }
