@@ -3,7 +3,8 @@
 #   bin/             the module library, alone
 #   include/         the headers a host builds against: errorhandler/ (the module's own
 #                    interfaces) and platform/ (the platform's declarations it was built against)
-#   desk/            the stand-ins of the platform, the simulator and the demo scenario
+#   desk/            the stand-ins of the platform, the simulator, the demo scenario and a
+#                    README.txt on the simulator
 #   examples/host/   a C++ host program
 #   README.txt, CHANGELOG.md, IMPORTS.txt
 #
@@ -22,6 +23,12 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/HostHeaders.cmake)
 
 set(TARN_DIST_LIBRARIES tarn_vusk tarn_ao tarn_welt tarn_connector tarn_fen_rask tarn_assertion)
+
+# Stripping and splitting a PE file write the time of day into its header unless
+# SOURCE_DATE_EPOCH names one: with 0 the installed files carry no time, as the linked ones.
+if(WIN32)
+    install(CODE "set(ENV{SOURCE_DATE_EPOCH} 0)")
+endif()
 
 install(TARGETS dalt_mirel2_errorhandler
     RUNTIME DESTINATION bin
@@ -67,9 +74,11 @@ foreach(target ${TARN_DIST_LIBRARIES})
     list(APPEND platform_files "$<TARGET_FILE:${target}>")
 endforeach()
 list(JOIN platform_files "," platform_files)
+get_filename_component(compiler_name "${CMAKE_CXX_COMPILER}" NAME)
 add_custom_command(OUTPUT ${TARN_DIST_IMPORTS}
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:dalt_mirel2_errorhandler> "-DPLATFORM=${platform_files}"
-        -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM} -DCXXFILT=${TARN_CXXFILT} -DOUTPUT=${TARN_DIST_IMPORTS}
+        -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM} -DCXXFILT=${TARN_CXXFILT} -DCOMPILER=${compiler_name}
+        -DOUTPUT=${TARN_DIST_IMPORTS}
         -P ${CMAKE_CURRENT_LIST_DIR}/ImportList.cmake
     DEPENDS dalt_mirel2_errorhandler ${TARN_DIST_LIBRARIES} ${CMAKE_CURRENT_LIST_DIR}/ImportList.cmake
     COMMENT "Listing the module's imports")
@@ -88,16 +97,21 @@ or, on Linux under Wine:
     wine errorhandler-sim.exe --trace 1,2 demo.txt")
     set(TARN_DIST_NEEDS "Windows (32-bit or 64-bit) or Wine. The C++ runtime is linked into each file;
 nothing else needs to be installed.")
-    set(TARN_DIST_ABI "i686-w64-mingw32-g++-posix 12.2.0 (Debian 12's g++-mingw-w64-i686-posix
-12.2.0-14+deb12u1, mingw-w64 10.0.0), posix thread model (winpthreads), DWARF-2 exceptions,
-C++17, libstdc++ with its C++11 string ABI (std::__cxx11::basic_string), and the runtime
-linked statically into every file (-static: libstdc++, libgcc, winpthread).")
-    set(TARN_DIST_BUILD_HOST "    i686-w64-mingw32-g++-posix -std=c++17 -static -Iinclude/errorhandler -Iinclude/platform ^
-        examples/host/host.cpp desk/tarn.vusk.dll desk/tarn.ao.dll desk/tarn.welt.dll ^
-        desk/Dalt_Mirel2.connector.dll desk/fen.rask.dll desk/tarn.lang.assertion.dll ^
+    set(TARN_DIST_ABI "i686-w64-mingw32-g++-posix (Debian 12's g++-mingw-w64-i686-posix, GCC 12),
+posix thread model (winpthreads), DWARF-2 exceptions, C++17, libstdc++ with its C++11 string
+ABI (std::__cxx11::basic_string), and the runtime linked statically into every file (-static:
+libstdc++, libgcc, winpthread).")
+    # Written for a POSIX shell, where the cross compiler runs; the run line quotes the path's
+    # backslashes, which LoadLibrary wants.
+    set(TARN_DIST_BUILD_HOST "    i686-w64-mingw32-g++-posix -std=c++17 -static -Iinclude/errorhandler -Iinclude/platform \\
+        examples/host/host.cpp desk/tarn.vusk.dll desk/tarn.ao.dll desk/tarn.welt.dll \\
+        desk/Dalt_Mirel2.connector.dll desk/fen.rask.dll desk/tarn.lang.assertion.dll \\
         -o desk/host.exe
-    cd desk
-    host.exe ..\\bin\\Dalt_Mirel2.errorhandler.dll      (under Wine: wine host.exe ...)")
+    cd desk && wine host.exe '..\\bin\\Dalt_Mirel2.errorhandler.dll'
+On Windows, in desk\\:
+    host.exe ..\\bin\\Dalt_Mirel2.errorhandler.dll")
+    set(TARN_DIST_SIM errorhandler-sim.exe)
+    set(TARN_DIST_SIM_RUN "errorhandler-sim.exe")
     set(TARN_DIST_NEWLINES CRLF)
 else()
     set(TARN_DIST_PLATFORM "Linux x86-64")
@@ -105,15 +119,16 @@ else()
     ./errorhandler-sim --trace 1,2 demo.txt")
     set(TARN_DIST_NEEDS "Linux x86-64 with glibc and libstdc++ as on Debian 12. The stand-ins are found in
 desk/ (RPATH $ORIGIN); LD_LIBRARY_PATH is not needed.")
-    set(TARN_DIST_ABI "x86_64-linux-gnu g++ 12.2.0 (Debian 12's g++ 12.2.0-14+deb12u1), C++17, the
-shared libstdc++.so.6 of GCC 12 with its C++11 string ABI (std::__cxx11::basic_string,
-_GLIBCXX_USE_CXX11_ABI=1), libgcc_s.so.1, glibc 2.36, POSIX threads.")
+    set(TARN_DIST_ABI "x86_64-linux-gnu g++ (Debian 12's g++ 12.2.0), C++17, the shared libstdc++.so.6
+of GCC 12 with its C++11 string ABI (std::__cxx11::basic_string, _GLIBCXX_USE_CXX11_ABI=1),
+libgcc_s.so.1, glibc, POSIX threads.")
     set(TARN_DIST_BUILD_HOST "    g++ -std=c++17 -Iinclude/errorhandler -Iinclude/platform examples/host/host.cpp \\
         -Wl,--no-as-needed desk/tarn.vusk.so desk/tarn.ao.so desk/tarn.welt.so \\
         desk/Dalt_Mirel2.connector.so desk/fen.rask.so desk/tarn.lang.assertion.so \\
         -Wl,-rpath,'$ORIGIN' -o desk/host
-    cd desk
-    ./host ../bin/Dalt_Mirel2.errorhandler.so")
+    cd desk && ./host ../bin/Dalt_Mirel2.errorhandler.so")
+    set(TARN_DIST_SIM errorhandler-sim)
+    set(TARN_DIST_SIM_RUN "./errorhandler-sim")
     set(TARN_DIST_NEWLINES LF)
 endif()
 
@@ -134,11 +149,12 @@ endfunction()
 set(TARN_DIST_FILES "")
 foreach(entry
         "bin/|dalt_mirel2_errorhandler"
-        "include/errorhandler/|the module's interfaces: IErrorHandler, IErrorHandlerClient, IControllerStateClient"
+        "include/errorhandler/|the entry point (ModuleEntry.h) and the module's interfaces"
         "include/platform/|the platform's declarations the module was built against"
         "desk/|tarn_vusk" "desk/|tarn_ao" "desk/|tarn_welt" "desk/|tarn_connector" "desk/|tarn_fen_rask"
         "desk/|tarn_assertion" "desk/|errorhandler-sim"
         "desk/demo.txt|the demo scenario"
+        "desk/README.txt|the simulator: scenarios, output, transcripts, exit status"
         "examples/host/host.cpp|a C++ host program (below)"
         "IMPORTS.txt|the symbols the module imports, per library"
         "CHANGELOG.md|what changed in each version"
@@ -161,6 +177,19 @@ foreach(entry
     string(APPEND TARN_DIST_FILES "  ${file}${spaces}${description}\n")
 endforeach()
 
+# README's section on integrating the module, as plain text: its headings on lines of their own,
+# without Markdown's marks.
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+string(FIND "${readme}" "\n## Integrating the module\n" start)
+string(SUBSTRING "${readme}" ${start} -1 readme)
+string(SUBSTRING "${readme}" 1 -1 readme)
+string(FIND "${readme}" "\n## " end)
+string(SUBSTRING "${readme}" 0 ${end} TARN_DIST_INTEGRATING)
+string(REGEX REPLACE "(^|\n)#+ " "\\1" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
+string(REPLACE "`" "" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
+string(REPLACE "**" "" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+
 set(TARN_DIST_README "Dalt_Mirel2 error handler ${PROJECT_VERSION} - ${TARN_DIST_PLATFORM}
 
 What is inside
@@ -182,8 +211,10 @@ The module's interfaces are C++ classes that cross the library boundary with std
 std::shared_ptr, std::function and virtual tables. A host and its platform libraries must
 therefore be built with the same compiler and standard library as the module:
 ${TARN_DIST_ABI}
-The platform libraries must export the symbols listed per library in IMPORTS.txt (read from
-the module's import table), with the class layouts and virtual tables of include/platform.
+The exact compiler, the identifications the module carries and the runtime it needs, read from
+the built module, are under \"Built with:\" at the end of IMPORTS.txt. The platform libraries
+must export the symbols listed per library in IMPORTS.txt (read from the module's import
+table), with the class layouts and virtual tables of include/platform.
 
 How to run the demo
 ${TARN_DIST_RUN}
@@ -192,11 +223,8 @@ This needs ${TARN_DIST_NEEDS}
 
 Each line of the output is a command of the scenario (\">\"), a call the module made on an
 outside component (\"<\"), an error set's report to the module (\"=\"), a trace line of level n
-(\"~ Ln\") or a fatal record (\"! fatal\"). --help lists the simulator's options; without a
-scenario it reads commands from standard input (\"help\" lists them).
-
-Exit status of the simulator: 0 done, 1 --check found differences, 2 an error of the
-simulator or the scenario (named with its line on standard error), 3 an assertion report.
+(\"~ Ln\") or a fatal record (\"! fatal\"). desk/README.txt describes scenarios, the output,
+transcripts and --check, --promises, --mermaid and the simulator's exit status.
 
 Trace output
 The module writes its trace lines through the trace library fen.rask, with the component tag
@@ -213,15 +241,22 @@ whatever levels are on. The stand-in trace library takes its levels from the env
 In the simulator, --trace 1,2 on the command line or the command \"trace 2,3\" in a scenario
 sets the levels.
 
+${TARN_DIST_INTEGRATING}
 The host example
-examples/host/host.cpp is a host in one file: it loads the module by its file
-name, finds it through GetVuskModule, runs the lifecycle, plays a client that prints what it
-hears, feeds one error through the stand-in error service and unloads the module. It links
-every platform library, as a host's platform is all loaded when the host loads the module.
-Built against include/ and the stand-ins in desk/, from this folder:
+examples/host/host.cpp is a host in one file: it loads the module by its file name, finds it
+through GetVuskModule, runs the lifecycle with the client registered before connectModule,
+plays a client that prints what it hears, feeds one error through the stand-in error service
+and ends with the module still loaded. It links every platform library, as a host's platform
+is all loaded when the host loads the module. Built against include/ and the stand-ins in
+desk/, from this folder, in bash:
 ${TARN_DIST_BUILD_HOST}
 ")
 
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/dist/README.txt CONTENT "${TARN_DIST_README}"
     @ONLY NEWLINE_STYLE ${TARN_DIST_NEWLINES})
 install(FILES ${CMAKE_BINARY_DIR}/dist/README.txt DESTINATION .)
+
+# desk/README.txt: the simulator, its scenarios, output, transcripts and exit status.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/desk-README.txt.in ${CMAKE_BINARY_DIR}/dist/desk/README.txt
+    @ONLY NEWLINE_STYLE ${TARN_DIST_NEWLINES})
+install(FILES ${CMAKE_BINARY_DIR}/dist/desk/README.txt DESTINATION desk)

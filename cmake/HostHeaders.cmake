@@ -1,5 +1,5 @@
-# The headers a host builds against, laid out as the release's include/ folder: the module's own
-# interfaces in errorhandler/, the platform's declarations the module was built against in
+# The headers a host builds against, laid out as the release's include/ folder: the module's entry
+# point and own interfaces in errorhandler/, the platform's declarations the module was built against in
 # platform/. The build keeps a copy of that layout, so that the host example sees exactly what
 # a host gets.
 
@@ -10,7 +10,7 @@ include_guard(GLOBAL)
 function(tarn_host_headers variable)
     set(staged ${PROJECT_BINARY_DIR}/host-include)
     set(files "")
-    foreach(name IErrorHandler.h IErrorHandlerClient.h IControllerStateClient.h)
+    foreach(name ModuleEntry.h IErrorHandler.h IErrorHandlerClient.h IControllerStateClient.h)
         configure_file(${PROJECT_SOURCE_DIR}/errorhandler/src/${name} ${staged}/errorhandler/${name} COPYONLY)
         list(APPEND files errorhandler/${name})
     endforeach()

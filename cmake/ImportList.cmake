@@ -1,10 +1,15 @@
 # Writes the symbols a built module library imports, per library, from its import table:
 # objdump -p for a DLL, nm -D --undefined-only for a shared object (where each symbol is
 # matched to the platform library that defines it). The platform libraries come first; the C
-# and C++ runtime follows under "Runtime libraries:". Names are demangled.
+# and C++ runtime follows under "Runtime libraries:". Names are demangled. "Built with:" ends the
+# file with what a host must match, as the build and the binary itself say it: the compiler, the
+# compiler identifications the binary carries (the compiler's own and those of the runtime's
+# objects linked in), and the runtime it needs (the highest version of each symbol version set
+# it imports, or the runtime DLLs it imports).
 #
 #   cmake -DMODULE=<library> -DPLATFORM=<platform library files, comma-separated>
-#         -DOBJDUMP=<objdump> -DNM=<nm> -DCXXFILT=<c++filt> -DOUTPUT=<file> -P ImportList.cmake
+#         -DOBJDUMP=<objdump> -DNM=<nm> -DCXXFILT=<c++filt> -DCOMPILER=<compiler's file name>
+#         -DOUTPUT=<file> -P ImportList.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -74,6 +79,32 @@ function(section variable library)
     set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
+# highest_versions(<variable> <name@SET_VERSION...>): for each symbol version set (GLIBC,
+# GLIBCXX, CXXABI, GCC, ...) the highest version among the names, as SET_VERSION, sorted.
+function(highest_versions variable)
+    set(sets "")
+    foreach(name ${ARGN})
+        if(NOT name MATCHES "@+([A-Z]+)_([0-9.]+)$")
+            continue()
+        endif()
+        set(set "${CMAKE_MATCH_1}")
+        set(version "${CMAKE_MATCH_2}")
+        if(NOT set IN_LIST sets)
+            list(APPEND sets "${set}")
+            set(highest_${set} "${version}")
+        elseif(version VERSION_GREATER highest_${set})
+            set(highest_${set} "${version}")
+        endif()
+    endforeach()
+    list(SORT sets)
+    set(result "")
+    foreach(set ${sets})
+        list(APPEND result "${set}_${highest_${set}}")
+    endforeach()
+    list(JOIN result " " result)
+    set(${variable} "${result}" PARENT_SCOPE)
+endfunction()
+
 set(platform_names "")
 foreach(file ${platform_files})
     get_filename_component(name "${file}" NAME)
@@ -82,6 +113,7 @@ endforeach()
 
 set(outside "")
 set(runtime "")
+set(runtime_needs "")
 if(module_name MATCHES "\\.dll$")
     set(source "objdump -p")
     run(lines ${OBJDUMP} -p "${MODULE}")
@@ -104,8 +136,11 @@ if(module_name MATCHES "\\.dll$")
             section(outside "${library}" ${symbols_${library}})
         else()
             section(runtime "${library}" ${symbols_${library}})
+            list(APPEND runtime_needs "${library}")
         endif()
     endforeach()
+    list(JOIN runtime_needs " " runtime_needs)
+    set(runtime_needs "runtime DLLs: ${runtime_needs}")
 else()
     set(source "nm -D --undefined-only")
     # Weak references (the C runtime's optional hooks) are no imports the module relies on.
@@ -155,11 +190,25 @@ else()
     endforeach()
     list(JOIN runtime_libraries " " runtime_title)
     section(runtime "${runtime_title}" ${runtime_symbols})
+    highest_versions(runtime_needs ${runtime_symbols})
+    set(runtime_needs "highest symbol versions: ${runtime_needs}")
 endif()
+
+# The compilers' identifications (".ident" in each object, "GCC: (...) VERSION"), once each.
+file(STRINGS "${MODULE}" identifications REGEX "^GCC: \\(")
+list(REMOVE_DUPLICATES identifications)
+list(SORT identifications)
+list(JOIN identifications ", " identifications)
 
 file(WRITE "${OUTPUT}" "${module_name} imports, per library (from ${source}):
 
 ${outside}
 Runtime libraries:
 
-${runtime}")
+${runtime}
+Built with:
+
+compiler: ${COMPILER}
+identifications: ${identifications}
+${runtime_needs}
+")

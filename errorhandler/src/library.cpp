@@ -16,6 +16,6 @@ ErrorHandlerModule errorHandlerModule;
 
 } // namespace tarn::dvcprx::dalt_mirel
 
-tarn::iface::vusk::IModule* GetVuskModule(const std::string& name) {
+tarn::iface::vusk::IModule* TARN_ERRORHANDLER_CALL GetVuskModule(const std::string& name) {
     return tarn::iface::vusk::Module::GetModule(name);
 }

@@ -14,7 +14,6 @@ namespace {
 using Handler = std::shared_ptr<ErrorHandler>;
 using ActiveObject = std::shared_ptr<tarn::iface::ao::IActiveObject>;
 
-const char moduleName[] = "DALT_ErrorHandler Module";
 const char activeObjectName[] = "DALT ErrorHandler";
 
 ActiveObject createActiveObject() {
@@ -102,7 +101,7 @@ const LifecycleStep disconnectStep{"disconnectModule", {handlerCreated, connecte
 } // namespace
 
 ErrorHandlerModule::ErrorHandlerModule()
-    : Module(moduleName), mActiveObject(createActiveObject()), mInner(mActiveObject) {}
+    : Module(kModuleName), mActiveObject(createActiveObject()), mInner(mActiveObject) {}
 
 // The references are dropped on the unloading thread; nothing is posted for it.
 ErrorHandlerModule::~ErrorHandlerModule() = default;

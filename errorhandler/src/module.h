@@ -8,9 +8,10 @@
 // object's thread.
 #pragma once
 
+#include "ModuleEntry.h"
+
 #include <active_object.h>
 
-#include <tarn/iface/Export.h>
 #include <tarn/iface/ao/IActiveObject.h>
 #include <tarn/iface/vusk/Module.h>
 
@@ -54,7 +55,3 @@ private:
 };
 
 } // namespace tarn::dvcprx::dalt_mirel
-
-// The library's only export: the module registered under name, as the host library's registry
-// holds it (null for a name it does not know).
-extern "C" TARN_EXPORT tarn::iface::vusk::IModule* GetVuskModule(const std::string& name);

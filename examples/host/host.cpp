@@ -1,12 +1,17 @@
 // A host of the error-handler module in one file: loads the library by its file name, finds the
 // module through GetVuskModule, drives its lifecycle, plays a client that prints what it hears
 // and feeds one error through the error service. Exits 0 once the client has heard the error
-// come and go, 1 if a step or a notification does not arrive.
+// come and go, 1 if the library cannot be loaded or a step or a notification does not arrive.
+//
+// It keeps the order of calls that the module asks of a host: the client registers between
+// the confirmations of registerModule and connectModule, so that it hears every notification of
+// a connected module. It never unloads the library: the platform keeps the module's objects and
+// the module's thread runs its code until the process ends.
 //
 //   host [MODULE LIBRARY]    (default: Dalt_Mirel2.errorhandler.dll / .so, by file name)
 #include <IErrorHandler.h>
+#include <ModuleEntry.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
-#include <tarn/iface/ao/ActiveObjectHost.h>
 #include <tarn/iface/vusk/ModuleHost.h>
 #include <tarn/iface/welt/WeltHost.h>
 
@@ -18,6 +23,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -79,30 +85,38 @@ public:
     }
 };
 
-using GetVuskModule = vusk::IModule* (*)(const std::string&);
-
 #if defined(_WIN32)
+// The loader's reason for the last failure, as the system words it.
+std::string loaderError() {
+    const DWORD code = GetLastError();
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason(text != nullptr ? text : "", length);
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
+        reason.pop_back();
+    }
+    return reason + " (error " + std::to_string(code) + ")";
+}
 void* open(const char* path) {
     return reinterpret_cast<void*>(LoadLibraryA(path));
 }
 void* find(void* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
-void close(void* library) {
-    FreeLibrary(static_cast<HMODULE>(library));
-}
-const char* const kModuleFile = "Dalt_Mirel2.errorhandler.dll";
 #else
+std::string loaderError() {
+    const char* reason = dlerror();
+    return reason != nullptr ? reason : "no reason given";
+}
 void* open(const char* path) {
     return dlopen(path, RTLD_NOW | RTLD_LOCAL);
 }
 void* find(void* library, const char* name) {
     return dlsym(library, name);
 }
-void close(void* library) {
-    dlclose(library);
-}
-const char* const kModuleFile = "Dalt_Mirel2.errorhandler.so";
 #endif
 
 welt::Error countedError() {
@@ -121,11 +135,15 @@ bool run(vusk::IModule& module) {
         return mailbox.waitFor(confirmation);
     };
     if (!step("initModule", &vusk::IModule::initModule, "confirmInitModule") ||
-        !step("registerModule", &vusk::IModule::registerModule, "confirmRegisterModule") ||
-        !step("connectModule", &vusk::IModule::connectModule, "confirmConnectModule"))
+        !step("registerModule", &vusk::IModule::registerModule, "confirmRegisterModule"))
         return false;
+    // The connector holds the module's server from the register step on; a client that
+    // registers before the connect step hears everything the connected module tells.
+    std::printf("host: the client registers\n");
     const std::shared_ptr<IErrorHandler> server = IConnector::getConnector()->getErrorHandler();
     server->setClient(std::make_shared<Client>());
+    if (!step("connectModule", &vusk::IModule::connectModule, "confirmConnectModule"))
+        return false;
     std::printf("host: the error service reports an error of type 2\n");
     welt::setErrors(welt::SetId::Primary, {countedError()});
     if (!mailbox.waitFor("prepareForOff"))
@@ -144,33 +162,31 @@ bool run(vusk::IModule& module) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* path = argc > 1 ? argv[1] : kModuleFile;
+    const char* path = argc > 1 ? argv[1] : kModuleFileName;
     void* library = open(path);
     if (library == nullptr) {
-        std::printf("host: cannot load %s\n", path);
+        std::printf("host: cannot load %s: %s\n", path, loaderError().c_str());
         return 1;
     }
     // The export's address goes through an integer, which keeps the conversion defined.
-    const auto entry = reinterpret_cast<GetVuskModule>( // NOLINT(performance-no-int-to-ptr)
-        reinterpret_cast<std::uintptr_t>(find(library, "GetVuskModule")));
-    vusk::IModule* module = entry != nullptr ? entry("DALT_ErrorHandler Module") : nullptr;
+    const auto entry = reinterpret_cast<GetVuskModuleFunction>( // NOLINT(performance-no-int-to-ptr)
+        reinterpret_cast<std::uintptr_t>(find(library, kEntryPointName)));
+    if (entry == nullptr) {
+        std::printf("host: %s has no export %s: %s\n", path, kEntryPointName, loaderError().c_str());
+        return 1;
+    }
+    vusk::IModule* module = entry(kModuleName);
     if (module == nullptr) {
-        std::printf("host: %s has no module \"DALT_ErrorHandler Module\"\n", path);
-        close(library);
+        std::printf("host: %s has no module \"%s\"\n", path, kModuleName);
         return 1;
     }
     vusk::setConfirmationListener([](vusk::Module&, vusk::Confirmation confirmation) {
         mailbox.put(vusk::confirmationName(confirmation));
     });
     const bool done = run(*module);
-    // A confirmation is heard while its task is still running the module's code; the library
-    // may go only once the module's thread has nothing left to do.
-    tarn::iface::ao::waitUntilIdle();
-    // The platform lets go of everything the module handed it before the library goes.
-    vusk::setConfirmationListener({});
-    welt::reset();
-    resetConnector();
-    close(library);
     std::printf("host: %s\n", done ? "done" : "failed");
+    // The library stays loaded: the connector, the controller-state service and the error sets
+    // keep the module's objects, and the module's thread may still be returning from the step
+    // that confirmed last. The process ends with the library in place.
     return done ? 0 : 1;
 }

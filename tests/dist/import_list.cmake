@@ -1,10 +1,13 @@
 # README lists, under a heading "#### <PLATFORM>" of its section on imports, the symbols the
 # module imports from each platform library; the build writes the same list from the module's
 # import table (IMPORTS.txt, the platform libraries before "Runtime libraries:"). They must
-# agree line for line.
+# agree line for line. README's row for <PLATFORM> in the table of what a host must match names,
+# each in backticks, every item that IMPORTS.txt gives under "Built with:": the compiler, each
+# compiler identification, each highest symbol version or runtime DLL.
 #   cmake -DREADME=<README.md> -DPLATFORM=<heading> -DIMPORTS=<IMPORTS.txt> -P import_list.cmake
 
-file(READ "${README}" readme)
+file(READ "${README}" whole_readme)
+set(readme "${whole_readme}")
 string(FIND "${readme}" "\n#### ${PLATFORM}\n" heading)
 if(heading EQUAL -1)
     message(FATAL_ERROR "README has no heading \"#### ${PLATFORM}\"")
@@ -27,4 +30,41 @@ string(SUBSTRING "${imports}" ${start} ${length} actual)
 if(NOT listed STREQUAL actual)
     message(FATAL_ERROR "README's imports for ${PLATFORM} differ from the module's import table "
         "(${IMPORTS}).\nREADME:\n${listed}\nimport table:\n${actual}")
+endif()
+
+string(FIND "${imports}" "\nBuilt with:\n" built)
+if(built EQUAL -1)
+    message(FATAL_ERROR "${IMPORTS} has no \"Built with:\"")
+endif()
+string(SUBSTRING "${imports}" ${built} -1 built_with)
+string(REGEX MATCH "\n\\| ${PLATFORM} \\|[^\n]*" row "${whole_readme}")
+if(NOT row)
+    message(FATAL_ERROR "README has no row \"| ${PLATFORM} |\" in its table of what a host must match")
+endif()
+string(REPLACE "\n" ";" lines "${built_with}")
+set(missing "")
+foreach(line ${lines})
+    if(NOT line MATCHES "^([a-zA-Z ]+): (.+)$")
+        continue()
+    endif()
+    set(key "${CMAKE_MATCH_1}")
+    set(value "${CMAKE_MATCH_2}")
+    if(key STREQUAL "compiler")
+        set(items "${value}")
+    elseif(key STREQUAL "identifications")
+        string(REPLACE ", " ";" items "${value}")
+    else()
+        string(REPLACE " " ";" items "${value}")
+    endif()
+    foreach(item ${items})
+        string(FIND "${row}" "`${item}`" at)
+        if(at EQUAL -1)
+            list(APPEND missing "${key}: ${item}")
+        endif()
+    endforeach()
+endforeach()
+if(missing)
+    list(JOIN missing "\n  " missing)
+    message(FATAL_ERROR "README's row for ${PLATFORM} lacks, in backticks, what the build read from "
+        "the module (${IMPORTS}):\n  ${missing}\nrow:${row}")
 endif()

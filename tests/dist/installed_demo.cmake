@@ -1,10 +1,12 @@
 # Installs a build, stripped, into a fresh folder outside the build tree, checks that it holds
-# exactly the expected files and that each stripped binary links its debug file, and runs the
+# exactly the expected files, that each stripped binary links its debug file, that no file names
+# the source or the build tree and no PE file carries a time in its header, and runs the
 # bundled demo there as a user of the release would: from the simulator's folder, the module
 # left default, and neither WINEPATH nor LD_LIBRARY_PATH set; its output must be EXPECTED, line
 # for line. Without one of its stand-ins the folder must then fail to run, which shows that
 # nothing outside it filled the gap.
-#   cmake -DBUILD=<build dir> -DPROGRAM=<simulator, relative> -DFILES=<relative paths,...>
+#   cmake -DBUILD=<build dir> [-DTREES=<paths no file may hold,...>] -DPROGRAM=<simulator, relative>
+#         -DFILES=<relative paths,...>
 #         -DSTAND_IN=<a stand-in, relative> -DEXPECTED=<expected output> [-DEMULATOR=wine]
 #         -P installed_demo.cmake
 
@@ -55,6 +57,33 @@ foreach(file ${expected_files})
     get_filename_component(name "${file}" NAME)
     if(NOT link MATCHES "${name}\\.debug")
         fail("${file} does not name its debug file ${name}.debug")
+    endif()
+endforeach()
+
+# A path of this machine would make the files differ from a rebuild anywhere else.
+string(REPLACE "," ";" trees "${TREES}")
+foreach(tree ${trees})
+    string(REPLACE "." "\\." pattern "${tree}")
+    string(REPLACE "+" "\\+" pattern "${pattern}")
+    foreach(file ${expected_files})
+        file(STRINGS "${folder}/${file}" found REGEX "${pattern}" LIMIT_COUNT 1)
+        if(found)
+            fail("${file} holds the path ${tree}: ${found}")
+        endif()
+    endforeach()
+endforeach()
+
+# A PE file's header holds its link time at 8 bytes into the header that e_lfanew points to.
+foreach(file ${expected_files})
+    if(NOT file MATCHES "\\.(dll|exe)(\\.debug)?$")
+        continue()
+    endif()
+    file(READ "${folder}/${file}" offset OFFSET 60 LIMIT 4 HEX)
+    string(REGEX REPLACE "^(..)(..)(..)(..)$" "\\4\\3\\2\\1" offset "${offset}")
+    math(EXPR offset "0x${offset} + 8")
+    file(READ "${folder}/${file}" stamp OFFSET ${offset} LIMIT 4 HEX)
+    if(NOT stamp STREQUAL "00000000")
+        fail("${file} carries a link time in its PE header (${stamp})")
     endif()
 endforeach()
 

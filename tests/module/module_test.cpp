@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -347,7 +348,8 @@ TEST_F(ModuleHostTest, EachStepReturnsAtOnceAndIsConfirmedOnTheActiveObjectAfter
             EXPECT_FALSE(record.fatal) << record.message;
             EXPECT_EQ(record.level, 1);
             EXPECT_EQ(record.component, "DALT_MIREL2");
-            EXPECT_THAT(record.file, ::testing::HasSubstr("module"));
+            // Relative to the source tree, whichever folder the module was built in.
+            EXPECT_EQ(record.file, "errorhandler/src/module.cpp");
         }
     }
 }
@@ -383,6 +385,29 @@ TEST_F(ModuleHostTest, SecondInitModuleIsReportedAndKeepsTheRunningHandler) {
     EXPECT_THAT(mJournal->take(), ElementsAre("trace stopModule", "< host confirmStopModule"));
 }
 
+// A client that lets an exception escape its callback ends the process on both targets, as an
+// uncaught exception does, with the exception named; the module goes on with nothing.
+TEST_F(ModuleHostTest, AClientCallbackThatThrowsEndsTheProcessNamingTheException) {
+    class ThrowingClient : public RecordingClient {
+    public:
+        using RecordingClient::RecordingClient;
+        void softswitchUnconsumed() override { throw std::runtime_error("client failed"); }
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            module().initModule();
+            module().registerModule();
+            settle();
+            heldErrorHandler()->setClient(std::make_shared<ThrowingClient>(mJournal));
+            module().connectModule();
+            heldErrorHandler()->softswitchPressed();
+            settle();
+        },
+        ::testing::AllOf(::testing::HasSubstr("'std::runtime_error'"),
+                         ::testing::HasSubstr("client failed")));
+}
+
 class StepBeforeInitTest : public ModuleHostTest, public ::testing::WithParamInterface<Step> {};
 
 TEST_P(StepBeforeInitTest, IsReportedAndNeitherRunNorConfirmed) {
@@ -399,7 +424,8 @@ TEST_P(StepBeforeInitTest, IsReportedAndNeitherRunNorConfirmed) {
     EXPECT_EQ(record.group, 1);
     EXPECT_EQ(record.number, 11504);
     EXPECT_EQ(record.component, "DALT_MIREL2");
-    EXPECT_THAT(record.file, ::testing::HasSubstr("module"));
+    // Relative to the source tree, whichever folder the module was built in.
+    EXPECT_EQ(record.file, "errorhandler/src/module.cpp");
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleSteps, StepBeforeInitTest,

@@ -16,6 +16,7 @@
 namespace tarn::iface::ao {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -173,25 +174,17 @@ TEST_F(ActiveObjectTest, DroppingTheLastReferenceOnItsOwnThreadLetsItFinishByIts
     EXPECT_THAT(steps, ElementsAre("dropped", "queued before the drop"));
 }
 
-TEST_F(ActiveObjectTest, ATaskThatThrowsIsReportedAsFatalAndTheNextTaskRuns) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "with one C++ runtime per binary an exception cannot pass from the test into tarn.ao";
-#endif
-    std::vector<fen::rask::Record> records;
-    fen::rask::setSink([&records](const fen::rask::Record& record) { records.push_back(record); });
-    const auto object = create("thrower");
-    bool nextRan = false;
-    object->post([] { throw std::runtime_error("boom"); });
-    object->post([&nextRan] { nextRan = true; });
-    waitUntilIdle();
-    fen::rask::setSink({});
-
-    EXPECT_TRUE(nextRan);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_TRUE(records[0].fatal);
-    EXPECT_EQ(records[0].component, "tarn.ao");
-    EXPECT_THAT(records[0].message, HasSubstr("\"thrower\""));
-    EXPECT_THAT(records[0].message, HasSubstr("boom"));
+// As an uncaught exception ends any program: on both targets, whichever binary threw it.
+TEST_F(ActiveObjectTest, ATaskThatThrowsEndsTheProcessThroughTerminateNamingTheException) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            const auto object = create("thrower");
+            object->post([] { throw std::runtime_error("boom"); });
+            waitUntilIdle();
+        },
+        AllOf(HasSubstr("terminate called after throwing an instance of 'std::runtime_error'"),
+              HasSubstr("boom")));
 }
 
 class MockObjectFactory : public IObjectFactory {

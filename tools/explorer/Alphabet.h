@@ -3,6 +3,7 @@
 // any other, so a sequence may take any road from the loaded module on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

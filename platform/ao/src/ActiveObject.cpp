@@ -3,7 +3,6 @@
 #include <fen_rask.h>
 
 #include <cstddef>
-#include <exception>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -39,7 +38,11 @@ void Worker::run() {
         }
         std::function<void()> task = mTasks.pop();
         lock.unlock();
-        runTask(task);
+        // Nothing is caught: an exception that leaves a task leaves the thread, and the process
+        // ends through std::terminate, whose message names the exception, as an uncaught
+        // exception ends it in any runtime. On Windows each binary unwinds only its own frames,
+        // so an exception from another binary ends the process where it was thrown, alike.
+        task();
         // The task's captures go before the lock is taken again: they may hold the last
         // reference to this object, whose destructor stops the worker.
         task = nullptr;
@@ -81,22 +84,6 @@ void Worker::waitUntilFinished(const ThreadState& thread) {
                                     mName.c_str(), static_cast<int>(unrun.size()),
                                     started ? "has ended" : "never started"));
     }
-}
-
-void Worker::runTask(const std::function<void()>& task) const {
-    try {
-        task();
-    } catch (const std::exception& failure) {
-        reportFailure(failure.what());
-    } catch (...) {
-        reportFailure("an exception that is not a std::exception");
-    }
-}
-
-void Worker::reportFailure(const char* what) const {
-    rask_sds_log(__FILE__, __LINE__, "tarn::iface::ao::Worker::runTask", "tarn.ao",
-                 rask_sds_fatal(1, 11504, "Task of active object \"%s\" ended with an exception: %s",
-                                mName.c_str(), what));
 }
 
 namespace {

@@ -42,9 +42,6 @@ public:
     void waitUntilFinished(const ThreadState& thread);
 
 private:
-    void runTask(const std::function<void()>& task) const;
-    void reportFailure(const char* what) const;
-
     const std::shared_ptr<Runtime> mRuntime;
     const std::string mName;
     // Guarded by the runtime's mutex.

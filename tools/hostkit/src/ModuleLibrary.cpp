@@ -23,19 +23,33 @@ namespace tarn::hostkit {
 
 namespace {
 
-#if defined(_WIN32)
+using dvcprx::dalt_mirel::kModuleFileName;
 
-constexpr const char* kFileName = "Dalt_Mirel2.errorhandler.dll";
+#if defined(_WIN32)
 
 HMODULE handleOf(void* handle) {
     return static_cast<HMODULE>(handle);
+}
+
+// The system's text for an error code, without its line end, and the code.
+std::string systemErrorText(DWORD code) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message(text != nullptr ? text : "", length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message + (message.empty() ? "" : " ") + "(error " + std::to_string(code) + ")";
 }
 
 // No leak checker runs on Windows: the library is always unmapped.
 void* openLibrary(const std::string& path, Unloading, std::string& error) {
     HMODULE handle = LoadLibraryA(path.c_str());
     if (handle == nullptr) {
-        error = "error " + std::to_string(GetLastError());
+        error = systemErrorText(GetLastError());
     }
     return reinterpret_cast<void*>(handle);
 }
@@ -78,8 +92,6 @@ std::vector<std::string> exportTable(HMODULE module) {
 }
 
 #else
-
-constexpr const char* kFileName = "Dalt_Mirel2.errorhandler.so";
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TARN_HOSTKIT_LEAK_CHECKED 1
@@ -163,7 +175,7 @@ std::vector<std::string> dynamicSymbols(const std::string& path) {
 } // namespace
 
 std::string ModuleLibrary::fileName() {
-    return kFileName;
+    return kModuleFileName;
 }
 
 // In a build the module sits beside the program; in a release the program lives in desk/ and
@@ -172,12 +184,12 @@ std::string ModuleLibrary::besideProgram() {
     const std::string program = programPath();
     const std::size_t slash = program.find_last_of("/\\");
     if (slash == std::string::npos) {
-        return kFileName;
+        return kModuleFileName;
     }
     const std::string folder = program.substr(0, slash + 1);
     const std::string separator(1, program[slash]); // LoadLibrary wants backslashes
-    const std::string beside = folder + kFileName;
-    const std::string released = folder + ".." + separator + "bin" + separator + kFileName;
+    const std::string beside = folder + kModuleFileName;
+    const std::string released = folder + ".." + separator + "bin" + separator + kModuleFileName;
     return !std::ifstream(beside) && std::ifstream(released) ? released : beside;
 }
 
@@ -189,7 +201,7 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::load(const std::string& path, std:
         error = "cannot load the module library " + path + ": " + reason;
         return nullptr;
     }
-    void* symbol = findSymbol(handle, "GetVuskModule");
+    void* symbol = findSymbol(handle, dvcprx::dalt_mirel::kEntryPointName);
     if (symbol == nullptr) {
         closeLibrary(handle);
         error = "the module library " + path + " has no export GetVuskModule";

@@ -6,7 +6,7 @@
 // of before, or kept for good (KeepUntilExit.h).
 #pragma once
 
-#include <tarn/iface/vusk/IModule.h>
+#include <ModuleEntry.h>
 
 #include <memory>
 #include <string>
@@ -28,7 +28,7 @@ enum class Unloading {
 
 class ModuleLibrary {
 public:
-    using GetVuskModule = iface::vusk::IModule* (*)(const std::string& name);
+    using GetVuskModule = dvcprx::dalt_mirel::GetVuskModuleFunction;
 
     // "Dalt_Mirel2.errorhandler.dll" or "Dalt_Mirel2.errorhandler.so".
     static std::string fileName();
