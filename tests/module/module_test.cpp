@@ -388,9 +388,9 @@ TEST_F(ModuleHostTest, SecondInitModuleIsReportedAndKeepsTheRunningHandler) {
 // A client that lets an exception escape its callback ends the process on both targets, as an
 // uncaught exception does, with the exception named; the module goes on with nothing.
 TEST_F(ModuleHostTest, AClientCallbackThatThrowsEndsTheProcessNamingTheException) {
-    class ThrowingClient : public RecordingClient {
+    class ThrowingClient : public tarn::calls::RecordingClient {
     public:
-        using RecordingClient::RecordingClient;
+        ThrowingClient() : RecordingClient({}) {}
         void softswitchUnconsumed() override { throw std::runtime_error("client failed"); }
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -399,7 +399,7 @@ TEST_F(ModuleHostTest, AClientCallbackThatThrowsEndsTheProcessNamingTheException
             module().initModule();
             module().registerModule();
             settle();
-            heldErrorHandler()->setClient(std::make_shared<ThrowingClient>(mJournal));
+            heldErrorHandler()->setClient(std::make_shared<ThrowingClient>());
             module().connectModule();
             heldErrorHandler()->softswitchPressed();
             settle();
