@@ -36,6 +36,7 @@ using tarn::hostkit::ModuleLibrary;
 using tarn::hostkit::Step;
 using tarn::hostkit::WatchedObject;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 const char moduleName[] = "DALT_ErrorHandler Module";
@@ -98,6 +99,11 @@ private:
     std::vector<Entry> mEntries;
     std::vector<Entry> mTaken;
 };
+
+// What the outside hears when the error goes and no state was requested meanwhile.
+const std::vector<std::string> leavingTheError{
+    "< client setErrorPresent false", "< controller requestEngineReboot",
+    "< controller requestSystemState SystemStateSleep", "< client notifySystemState SystemStateSleep"};
 
 // A client that writes what it hears to the journal.
 std::shared_ptr<IErrorHandlerClient> clientFor(const std::shared_ptr<Journal>& journal) {
@@ -300,10 +306,7 @@ TEST_F(ModuleHostTest, WholeLifecycleReachesTheOutsideInOrder) {
 
     welt::setErrors(welt::SetId::Primary, {});
     settle();
-    EXPECT_THAT(mJournal->take(),
-                ElementsAre("< client setErrorPresent false", "< controller requestEngineReboot",
-                            "< controller requestSystemState SystemStateSleep",
-                            "< client notifySystemState SystemStateSleep"));
+    EXPECT_THAT(mJournal->take(), ElementsAreArray(leavingTheError));
 
     module().stopModule();
     settle();
@@ -534,10 +537,7 @@ TEST_F(ModuleHostTest, SecondRegisterModuleDuringAnErrorKeepsTheErrorStanding) {
 
     welt::setErrors(welt::SetId::Primary, {});
     settle();
-    EXPECT_THAT(mJournal->take(),
-                ElementsAre("< client setErrorPresent false", "< controller requestEngineReboot",
-                            "< controller requestSystemState SystemStateSleep",
-                            "< client notifySystemState SystemStateSleep"));
+    EXPECT_THAT(mJournal->take(), ElementsAreArray(leavingTheError));
 }
 
 } // namespace
