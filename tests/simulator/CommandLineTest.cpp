@@ -17,7 +17,7 @@ std::optional<Options> parse(std::vector<const char*> arguments, std::string& er
 TEST(CommandLineTest, EachOptionSetsItsField) {
     std::string error;
     const auto options = parse({"--module", "m.so", "--name", "N", "--trace", "2", "--trace-location",
-                                "--check", "--mermaid", "-", "run.txt"},
+                                "--check", "--mermaid", "-", "--mermaid-split", "12", "run.txt"},
                                error);
 
     ASSERT_TRUE(options) << error;
@@ -28,6 +28,7 @@ TEST(CommandLineTest, EachOptionSetsItsField) {
     EXPECT_TRUE(options->traceLocation);
     EXPECT_TRUE(options->check);
     EXPECT_EQ(options->mermaidPath, "-");
+    EXPECT_EQ(options->mermaidSplit, 12);
     EXPECT_EQ(options->scenario, "run.txt");
 }
 
@@ -53,6 +54,8 @@ struct BadCase {
     const char* error;
 };
 
+constexpr const char* kSplitRange = "--mermaid-split needs a number of commands from 1 to 2147483647";
+
 class BadCommandLineTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadCommandLineTest, IsRefusedWithItsReason) {
@@ -64,7 +67,9 @@ TEST_P(BadCommandLineTest, IsRefusedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(CommandLines, BadCommandLineTest,
                          ::testing::Values(BadCase{{"--frobnicate"}, "unknown option --frobnicate"},
                                            BadCase{{"--trace"}, "--trace needs a value"},
-                                           BadCase{{"a.txt", "b.txt"}, "only one scenario may be given"}));
+                                           BadCase{{"a.txt", "b.txt"}, "only one scenario may be given"},
+                                           BadCase{{"--mermaid-split", "0"}, kSplitRange},
+                                           BadCase{{"--mermaid-split", "many"}, kSplitRange}));
 
 // The usage text is built from the same rows: each option appears in it.
 TEST(CommandLineTest, UsageNamesEveryOption) {

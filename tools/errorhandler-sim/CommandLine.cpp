@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "CommandParser.h"
+
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,8 @@ struct OptionRow {
     std::string_view help;  // '\n' starts a further line
     void (*apply)(Options& options, const std::string& value);
 };
+
+static_assert(kCommandsPerDiagram == 50, "--mermaid-split's help names the default");
 
 // clang-format off
 const std::vector<OptionRow>& optionTable() {
@@ -39,6 +43,9 @@ const std::vector<OptionRow>& optionTable() {
         {"--mermaid", "FILE", "write the run as a Markdown file with a Mermaid sequence diagram;\n"
                               "- writes it to standard output in place of the run's lines",
             [](O o, V v) { o.mermaidPath = v; }},
+        {"--mermaid-split", "N", "at most N commands a diagram (default 50): a longer run is split into\n"
+                                 "several, each ending before a section of the scenario where it can",
+            [](O o, V v) { o.mermaidSplit = parseInt32(v).value_or(0); }},
         {"--version", "", "print the simulator's version", [](O o, V) { o.action = Options::Action::Version; }},
         {"--help", "", "print this text", [](O o, V) { o.action = Options::Action::Help; }},
     };
@@ -90,6 +97,10 @@ std::optional<Options> parseCommandLine(int argc, const char* const* argv, std::
             options.scenario = std::string(argument);
             scenarioGiven = true;
         }
+    }
+    if (options.mermaidSplit < 1) {
+        error = "--mermaid-split needs a number of commands from 1 to 2147483647";
+        return std::nullopt;
     }
     return options;
 }

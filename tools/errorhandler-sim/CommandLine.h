@@ -2,6 +2,8 @@
 // the parser and the usage text work.
 #pragma once
 
+#include "MermaidWriter.h"
+
 #include <optional>
 #include <string>
 
@@ -15,9 +17,10 @@ struct Options {
     std::optional<std::string> traceLevels; // given with --trace
     bool traceLocation = false;
     bool check = false;
-    bool promises = false;      // check the run against the module's promises
-    std::string mermaidPath;    // empty: no diagram; "-": standard output
-    std::string scenario = "-"; // "-": standard input
+    bool promises = false;                  // check the run against the module's promises
+    std::string mermaidPath;                // empty: no diagram; "-": standard output
+    int mermaidSplit = kCommandsPerDiagram; // commands a diagram holds at most
+    std::string scenario = "-";             // "-": standard input
 };
 
 // The options, or nothing with the reason in error.
