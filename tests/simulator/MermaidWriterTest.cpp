@@ -126,17 +126,21 @@ TEST_F(MermaidWriterTest, ErrorEpisodeIsABandForEachPhaseWithANoteAtEachChange) 
                             "Note over Module: → NoErrorPresent", "Module->>Client: setErrorPresent false"));
 }
 
-// With level 2 printed, the machine's line is the note at the change, shortened.
+// With level 2 printed, the machine's line is the note at the change, shortened; after an
+// event that changed nothing it names the event alone.
 TEST_F(MermaidWriterTest, PrintedMachineLineIsTheNoteAtTheChange) {
     command("errors primary 2",
             {"= primary errorsChanged 2", "~ L2 EvErrorAdded [nErrors=1]",
              processed("EvErrorAdded", "Container::PrepareForOff"), "< client prepareForOff"});
+    command("request SystemStateStandby", {processed("EvRequestSystemState", "Container::PrepareForOff")});
 
     EXPECT_THAT(statements(), ElementsAre("Note over ErrorService: errors primary 2",
                                           "ErrorService->>Module: primary errorsChanged 2",
                                           "Note right of Module: EvErrorAdded nErrors=1", kPreparing,
                                           "Note over Module: EvErrorAdded → PrepareForOff",
-                                          "Module->>Client: prepareForOff", "end"));
+                                          "Module->>Client: prepareForOff",
+                                          "Client->>Module: requestSystemState SystemStateStandby",
+                                          "Note right of Module: EvRequestSystemState", "end"));
 }
 
 // A lifecycle step keeps its own band even when the state changes in it; the phase's band
@@ -183,7 +187,7 @@ struct SplitCase {
 
 class SplitTest : public MermaidWriterTest, public ::testing::WithParamInterface<SplitCase> {};
 
-TEST_P(SplitTest, DiagramsHoldAtMostTheCommandsAndEndBeforeASectionWhereTheyCan) {
+TEST_P(SplitTest, DiagramsHoldAtMostTheCommandsAndEndBeforeALateSection) {
     const SplitCase& split = GetParam();
     for (int number = 1; number <= split.commands; ++number) {
         if (std::count(split.sectionsAt.begin(), split.sectionsAt.end(), number) != 0) {
@@ -225,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, SplitTest,
                          ::testing::Values(SplitCase{7, {}, 7, {7}}, SplitCase{7, {}, 3, {3, 3, 1}},
                                            SplitCase{7, {4}, 5, {3, 4}}, SplitCase{7, {2, 4}, 5, {3, 4}},
                                            SplitCase{7, {2}, 2, {1, 2, 2, 2}},
-                                           SplitCase{7, {1, 5}, 6, {4, 3}}));
+                                           SplitCase{7, {1, 5}, 6, {4, 3}}, SplitCase{7, {2}, 6, {6, 1}}));
 
 // Mermaid's limit counts UTF-16 code units: the arrow of a state note is one, not three bytes.
 TEST_F(MermaidWriterTest, LengthIsCountedAsMermaidCountsIt) {
@@ -280,11 +284,6 @@ TEST_P(ShortTraceNoteTest, KeepsWhatAReaderNeeds) {
 INSTANTIATE_TEST_SUITE_P(
     TraceLines, ShortTraceNoteTest,
     ::testing::Values(
-        NoteCase{"DALT ErrorHandlerStateMachine: Event processed [EvErrorAdded] new state [ 1: "
-                 "{Container::PrepareForOff} ]",
-                 "EvErrorAdded → PrepareForOff"},
-        NoteCase{"DALT ErrorHandlerStateMachine: Event processed [EvStop] new state [ 1: {Stopped} ]",
-                 "EvStop → Stopped"},
         NoteCase{"DALT ErrorHandlerStateMachine: Processing event [EvStop] current state [ 1: "
                  "{Container::NoErrorPresent} ]",
                  "processing EvStop"},
@@ -302,12 +301,14 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"initModule @ DALT_MIREL2 module.cpp:36 initModule", "initModule"}));
 
 // Only the machine's line after an event names the state it is in.
-TEST(StateAfterEventTest, IsReadFromTheProcessedLineOnly) {
-    EXPECT_EQ(
-        stateAfterEvent("M: Event processed [EvStop] new state [ 1: {Stopped} ] @ DALT_MIREL2 x.cpp:1 f"),
-        "Stopped");
-    EXPECT_EQ(stateAfterEvent("M: Current state [1: {Container::ErrorPresent} ]"), std::nullopt);
-    EXPECT_EQ(stateAfterEvent("M: Event processed [EvStop] new state"), std::nullopt);
+TEST(ProcessedEventTest, IsReadFromTheLineAfterAnEventOnly) {
+    const auto processed =
+        processedEvent("M: Event processed [EvStop] new state [ 1: {Stopped} ] @ DALT_MIREL2 x.cpp:1 f");
+    ASSERT_TRUE(processed);
+    EXPECT_EQ(processed->event, "EvStop");
+    EXPECT_EQ(processed->state, "Stopped");
+    EXPECT_FALSE(processedEvent("M: Current state [1: {Container::ErrorPresent} ]"));
+    EXPECT_FALSE(processedEvent("M: Event processed [EvStop] new state"));
 }
 
 } // namespace

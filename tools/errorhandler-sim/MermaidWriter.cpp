@@ -136,7 +136,7 @@ std::vector<Step> stepsOf(const std::vector<RecordedBlock>& blocks) {
 }
 
 // The first step of each diagram: at most perDiagram commands each, and a diagram that must end
-// ends before the last section that starts within it, if one does.
+// ends before the last section that starts in its second half, if one does.
 std::vector<std::size_t> diagramStarts(const std::vector<Step>& steps, int perDiagram) {
     std::vector<std::size_t> starts{0};
     const auto commands =
@@ -149,7 +149,7 @@ std::vector<std::size_t> diagramStarts(const std::vector<Step>& steps, int perDi
         std::size_t lastSection = start;
         std::size_t index = start;
         for (; index < steps.size(); ++index) {
-            if (counted > 0 && !steps[index].heading.empty()) {
+            if (counted > 0 && 2 * counted >= perDiagram && !steps[index].heading.empty()) {
                 lastSection = index;
             }
             if (steps[index].isCommand()) {
@@ -327,17 +327,21 @@ private:
 
     // A trace line: a short note when printed, and a note at each change of state either way.
     void drawTrace(std::string_view message, bool printed) {
-        const auto state = stateAfterEvent(message);
-        const bool changed = state && *state != mState;
-        if (changed) {
-            mState = *state;
-            mBand = mLifecycle ? Band::Lifecycle : bandOf(mState);
+        const auto processed = processedEvent(message);
+        if (!processed) {
+            if (printed) {
+                mDiagram.draw(mBand, "Note right of Module: " + escaped(shortTraceNote(message)));
+            }
+            return;
         }
-        if (printed) {
-            mDiagram.draw(mBand, std::string(state ? "Note over Module: " : "Note right of Module: ") +
-                                     escaped(shortTraceNote(message)));
-        } else if (changed) {
-            mDiagram.draw(mBand, "Note over Module: → " + escaped(mState));
+        const bool changed = processed->state != mState;
+        if (changed) {
+            mState = processed->state;
+            mBand = mLifecycle ? Band::Lifecycle : bandOf(mState);
+            const std::string event = printed ? processed->event + ' ' : std::string();
+            mDiagram.draw(mBand, "Note over Module: " + escaped(event + "→ " + mState));
+        } else if (printed) {
+            mDiagram.draw(mBand, "Note right of Module: " + escaped(processed->event));
         }
     }
 

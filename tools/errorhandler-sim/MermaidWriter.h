@@ -12,7 +12,8 @@
 // is a note over the module, and the stretches while the client prepares for off and while the
 // error is present are coloured bands, as are the host's lifecycle steps. A long run is split
 // into diagrams of at most a given number of commands, each ending before a section (a comment)
-// where it can, since Mermaid draws no diagram longer than its text limit.
+// in its second half where there is one, since Mermaid draws no diagram longer than its text
+// limit.
 #pragma once
 
 #include "Recorder.h"

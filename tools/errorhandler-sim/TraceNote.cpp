@@ -94,21 +94,21 @@ const std::vector<MachineLine>& machineLines() {
 
 } // namespace
 
-std::optional<std::string> stateAfterEvent(std::string_view message) {
+std::optional<ProcessedEvent> processedEvent(std::string_view message) {
     constexpr std::string_view kProcessed = "Event processed [";
     const auto event = bracketAfter(message, kProcessed);
     if (!event) {
         return std::nullopt;
     }
     const auto state = leafState(message, message.find(kProcessed) + kProcessed.size() + event->size());
-    return state ? std::optional<std::string>(*state) : std::nullopt;
+    if (!state) {
+        return std::nullopt;
+    }
+    return ProcessedEvent{std::string(*event), std::string(*state)};
 }
 
 std::string shortTraceNote(std::string_view message) {
     message = withoutLocation(message);
-    if (const auto state = stateAfterEvent(message)) {
-        return std::string(*bracketAfter(message, "Event processed [")) + " → " + *state;
-    }
     for (const MachineLine& line : machineLines()) {
         if (const auto event = bracketAfter(message, line.phrase)) {
             return std::string(line.shortForm) + std::string(*event);
