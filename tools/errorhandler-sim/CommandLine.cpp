@@ -17,7 +17,7 @@ struct OptionRow {
     void (*apply)(Options& options, const std::string& value);
 };
 
-static_assert(kCommandsPerDiagram == 50, "--mermaid-split's help names the default");
+static_assert(kCommandsPerDiagram == 50 && kMermaidTextLimit == 50000, "--mermaid-split's help names them");
 
 // clang-format off
 const std::vector<OptionRow>& optionTable() {
@@ -40,11 +40,13 @@ const std::vector<OptionRow>& optionTable() {
             [](O o, V) { o.check = true; }},
         {"--promises", "", "check the run against the module's promises; a broken one is status 1",
             [](O o, V) { o.promises = true; }},
-        {"--mermaid", "FILE", "write the run as a Markdown file with a Mermaid sequence diagram;\n"
+        {"--mermaid", "FILE", "write the run as a Markdown file with Mermaid sequence diagrams;\n"
                               "- writes it to standard output in place of the run's lines",
             [](O o, V v) { o.mermaidPath = v; }},
-        {"--mermaid-split", "N", "at most N commands a diagram (default 50): a longer run is split into\n"
-                                 "several, each ending before a section of the scenario where it can",
+        {"--mermaid-split", "N", "at most N commands a diagram (default 50): a longer run is split, each\n"
+                                 "diagram ending before a section of the scenario in its second half where\n"
+                                 "there is one. A diagram longer than Mermaid draws (50000 characters) is\n"
+                                 "status 2",
             [](O o, V v) { o.mermaidSplit = parseInt32(v).value_or(0); }},
         {"--version", "", "print the simulator's version", [](O o, V) { o.action = Options::Action::Version; }},
         {"--help", "", "print this text", [](O o, V) { o.action = Options::Action::Help; }},
@@ -106,7 +108,7 @@ std::optional<Options> parseCommandLine(int argc, const char* const* argv, std::
 }
 
 std::string usage() {
-    constexpr std::size_t kIndent = 20;
+    constexpr std::size_t kIndent = 21;
     const std::string program = "usage: errorhandler-sim";
     std::string text = program;
     std::size_t lineLength = text.size();
@@ -129,7 +131,7 @@ std::string usage() {
         text += line + '\n';
     }
     return text +
-           "  SCENARIO          the scenario file; '-' or none reads standard input\n"
+           "  SCENARIO           the scenario file; '-' or none reads standard input\n"
            "Exit status: 0 done, 1 --check found differences or a promise broke, 2 error of the simulator\n"
            "or the scenario, 3 assertion report.\n";
 }
