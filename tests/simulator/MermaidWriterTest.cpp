@@ -86,10 +86,21 @@ TEST_F(MermaidWriterTest, CommandsGoIntoTheModuleAndCallsComeOutOfIt) {
     EXPECT_THAT(statements(),
                 ElementsAre("Client->>Module: setClient", "Note over ErrorService: errors primary 2:5",
                             "ErrorService->>Module: primary errorsChanged 2:5",
-                            "Module->>Controller: requestSystemState SystemStateService",
+                            "Module->>Controller: requestSystemState<br/>SystemStateService",
                             "Module->>Client: prepareForOff",
-                            "Note right of Module: fatal a#59;b#35;c#lt;d#gt;"));
+                            "Note over Module: fatal a#59;b#35;c#lt;d#gt;"));
     EXPECT_THAT(document(), Not(HasSubstr("a;b")));
+}
+
+// Mermaid draws a diagram as wide as its longest texts: they are broken into lines at words.
+TEST_F(MermaidWriterTest, LongTextsAreBrokenAtWords) {
+    command("errors primary 2:4711:/engine/fuser 3:12:/engine/tray",
+            {"< host confirmWithANameLongerThanAnyLineOfALabel now"});
+
+    EXPECT_THAT(
+        statements(),
+        ElementsAre("Note over ErrorService: errors primary<br/>2:4711:/engine/fuser<br/>3:12:/engine/tray",
+                    "Module->>Host: confirmWithANameLongerThanAnyLineOfALabel<br/>now"));
 }
 
 // A block under a heading of its own, as a test writes one, is no command and is not drawn.
@@ -121,26 +132,28 @@ TEST_F(MermaidWriterTest, ErrorEpisodeIsABandForEachPhaseWithANoteAtEachChange) 
                             "Client->>Module: preparedForOff", "end", kPresent,
                             "Note over Module: → ErrorPresent", "Module->>Client: setErrorPresent true",
                             "Client->>Module: softswitchPressed",
-                            "Module->>ErrorService: primary removeErrors type=2 code=-",
+                            "Module->>ErrorService: primary removeErrors type=2<br/>code=-",
                             "ErrorService->>Module: primary errorsChanged", "end",
                             "Note over Module: → NoErrorPresent", "Module->>Client: setErrorPresent false"));
 }
 
-// With level 2 printed, the machine's line is the note at the change, shortened; after an
-// event that changed nothing it names the event alone.
+// With level 2 printed, the machine's line is the note at the change, shortened (and broken
+// before the arrow when long); after an event that changed nothing it is left out.
 TEST_F(MermaidWriterTest, PrintedMachineLineIsTheNoteAtTheChange) {
     command("errors primary 2",
             {"= primary errorsChanged 2", "~ L2 EvErrorAdded [nErrors=1]",
              processed("EvErrorAdded", "Container::PrepareForOff"), "< client prepareForOff"});
     command("request SystemStateStandby", {processed("EvRequestSystemState", "Container::PrepareForOff")});
+    command("prepared", {processed("EvPreparedForOff", "Container::ErrorPresent")});
 
     EXPECT_THAT(statements(), ElementsAre("Note over ErrorService: errors primary 2",
                                           "ErrorService->>Module: primary errorsChanged 2",
-                                          "Note right of Module: EvErrorAdded nErrors=1", kPreparing,
+                                          "Note over Module: EvErrorAdded nErrors=1", kPreparing,
                                           "Note over Module: EvErrorAdded → PrepareForOff",
                                           "Module->>Client: prepareForOff",
-                                          "Client->>Module: requestSystemState SystemStateStandby",
-                                          "Note right of Module: EvRequestSystemState", "end"));
+                                          "Client->>Module: requestSystemState<br/>SystemStateStandby",
+                                          "Client->>Module: preparedForOff", "end", kPresent,
+                                          "Note over Module: EvPreparedForOff<br/>→ ErrorPresent", "end"));
 }
 
 // A lifecycle step keeps its own band even when the state changes in it; the phase's band
@@ -170,12 +183,11 @@ TEST_F(MermaidWriterTest, CommentsAreNotesAcrossAllParticipants) {
     comment("Then the client.");
     command("prepared");
 
-    EXPECT_THAT(statements(),
-                ElementsAre("Note over Host,Module: The first error#59;<br/>prepared for at once.",
-                            "Note over ErrorService: errors primary 2", kPreparing,
-                            "Note over Module: → PrepareForOff", "end",
-                            "Note over Host,Module: Then the client.", kPreparing,
-                            "Client->>Module: preparedForOff", "end"));
+    EXPECT_THAT(statements(), ElementsAre("Note over Host,Module: The first error#59; prepared for at once.",
+                                          "Note over ErrorService: errors primary 2", kPreparing,
+                                          "Note over Module: → PrepareForOff", "end",
+                                          "Note over Host,Module: Then the client.", kPreparing,
+                                          "Client->>Module: preparedForOff", "end"));
 }
 
 struct SplitCase {
@@ -262,11 +274,11 @@ INSTANTIATE_TEST_SUITE_P(
         DrawnCase{"disconnect", "Host->>Module: disconnectModule"},
         DrawnCase{"unload", "Host->>Module: unload"}, DrawnCase{"client", "Client->>Module: setClient"},
         DrawnCase{"client none", "Client->>Module: setClient(none)"},
-        DrawnCase{"request SystemStateStandby", "Client->>Module: requestSystemState SystemStateStandby"},
+        DrawnCase{"request SystemStateStandby", "Client->>Module: requestSystemState<br/>SystemStateStandby"},
         DrawnCase{"raise -7", "Client->>Module: raiseControllerError -7"},
         DrawnCase{"controller device 1 2", "Controller->>Module: notifyDeviceState 1 2"},
         DrawnCase{"controller state 9", "Controller->>Module: notifySystemState 9"},
-        DrawnCase{"service secondary 5", "ErrorService->>Module: serviceNotification secondary 5"},
+        DrawnCase{"service secondary 5", "ErrorService->>Module: serviceNotification secondary<br/>5"},
         DrawnCase{"report secondary", "Note over ErrorService: report secondary"},
         DrawnCase{"trace 1,2 # levels", "Note over Host: trace 1,2"}));
 

@@ -37,6 +37,51 @@ std::string escaped(std::string_view text) {
     return result;
 }
 
+// Mermaid measures a diagram's text in JavaScript string length: UTF-16 code units.
+std::size_t mermaidLength(std::string_view text) {
+    std::size_t length = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        length += (byte & 0xC0U) == 0x80U ? 0 : (byte >= 0xF0U ? 2 : 1);
+    }
+    return length;
+}
+
+// Mermaid spaces two participants as far apart as the longest text between them and a note
+// across all of them as wide as its text, so a diagram is as wide as its longest lines.
+constexpr std::size_t kLabelWidth = 30;
+constexpr std::size_t kCommentWidth = 60;
+
+// The text escaped, in lines of at most width characters where its words allow.
+std::string label(std::string_view text, std::size_t width) {
+    std::string result;
+    std::size_t lineLength = 0;
+    while (!text.empty()) {
+        std::size_t blank = text.find(' ');
+        // An arrow stays with the state it points to.
+        if (text.substr(0, blank) == "→" && blank != std::string_view::npos) {
+            blank = text.find(' ', blank + 1);
+        }
+        const std::string_view word = text.substr(0, blank);
+        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+        if (word.empty()) {
+            continue;
+        }
+        const std::size_t length = mermaidLength(word);
+        if (lineLength == 0) {
+            lineLength = length;
+        } else if (lineLength + 1 + length > width) {
+            result += "<br/>";
+            lineLength = length;
+        } else {
+            result += ' ';
+            lineLength += 1 + length;
+        }
+        result += escaped(word);
+    }
+    return result;
+}
+
 std::pair<std::string_view, std::string_view> firstWord(std::string_view text) {
     const std::size_t blank = text.find(' ');
     if (blank == std::string_view::npos) {
@@ -76,16 +121,6 @@ std::string_view receiver(std::string_view target) {
 // A host's message into the module is a lifecycle step.
 bool isLifecycleStep(const CommandRow& row) {
     return row.drawing.shape == Drawing::Shape::Message && row.drawing.from == Participant::Host;
-}
-
-// Mermaid measures a diagram's text in JavaScript string length: UTF-16 code units.
-std::size_t mermaidLength(std::string_view text) {
-    std::size_t length = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        length += (byte & 0xC0U) == 0x80U ? 0 : (byte >= 0xF0U ? 2 : 1);
-    }
-    return length;
 }
 
 // A line of a block, printed or not.
@@ -218,7 +253,7 @@ public:
     }
 
     void message(Band band, std::string_view from, std::string_view to, std::string_view text) {
-        draw(band, std::string(from) + "->>" + std::string(to) + ": " + escaped(text));
+        draw(band, std::string(from) + "->>" + std::string(to) + ": " + label(text, kLabelWidth));
         ++mMessages;
     }
 
@@ -274,13 +309,10 @@ private:
     void drawComment(const std::vector<std::string_view>& lines) {
         std::string text;
         for (const std::string_view line : lines) {
-            const std::string_view words = firstWord(line).second;
-            if (!words.empty()) {
-                text += (text.empty() ? "" : "<br/>") + escaped(words);
-            }
+            text += std::string(firstWord(line).second) + ' ';
         }
-        if (!text.empty()) {
-            mDiagram.draw(Band::None, "Note over Host,Module: " + text);
+        if (const std::string note = label(text, kCommentWidth); !note.empty()) {
+            mDiagram.draw(Band::None, "Note over Host,Module: " + note);
         }
     }
 
@@ -291,7 +323,7 @@ private:
         case Drawing::Shape::None:
             return;
         case Drawing::Shape::Note:
-            mDiagram.draw(mBand, std::string("Note over ") + from + ": " + escaped(block.command));
+            mDiagram.draw(mBand, std::string("Note over ") + from + ": " + label(block.command, kLabelWidth));
             return;
         case Drawing::Shape::Message:
             break;
@@ -321,7 +353,7 @@ private:
         } else if (marker == "=") {
             mDiagram.message(mBand, "ErrorService", "Module", rest);
         } else if (marker == "!") {
-            mDiagram.draw(mBand, "Note right of Module: " + escaped(rest));
+            mDiagram.draw(mBand, "Note over Module: " + label(rest, kLabelWidth));
         }
     }
 
@@ -330,19 +362,17 @@ private:
         const auto processed = processedEvent(message);
         if (!processed) {
             if (printed) {
-                mDiagram.draw(mBand, "Note right of Module: " + escaped(shortTraceNote(message)));
+                mDiagram.draw(mBand, "Note over Module: " + label(shortTraceNote(message), kLabelWidth));
             }
             return;
         }
-        const bool changed = processed->state != mState;
-        if (changed) {
-            mState = processed->state;
-            mBand = mLifecycle ? Band::Lifecycle : bandOf(mState);
-            const std::string event = printed ? processed->event + ' ' : std::string();
-            mDiagram.draw(mBand, "Note over Module: " + escaped(event + "→ " + mState));
-        } else if (printed) {
-            mDiagram.draw(mBand, "Note right of Module: " + escaped(processed->event));
+        if (processed->state == mState) {
+            return;
         }
+        mState = processed->state;
+        mBand = mLifecycle ? Band::Lifecycle : bandOf(mState);
+        const std::string event = printed ? processed->event + ' ' : std::string();
+        mDiagram.draw(mBand, "Note over Module: " + label(event + "→ " + mState, kLabelWidth));
     }
 
     Diagram mDiagram{1};
@@ -375,7 +405,7 @@ MermaidDocument mermaidDocument(const std::string& title, const std::vector<Reco
                         "on the components around it an arrow out of it, numbered. A note over the module "
                         "marks each change of the statechart's state; the band is amber while the client "
                         "prepares for off, red while the error is present and grey for the host's lifecycle "
-                        "steps. Trace lines and fatal records are notes beside the module, the scenario's "
+                        "steps. Trace lines and fatal records are notes on the module, the scenario's "
                         "comments notes across the diagram.\n";
     const std::vector<Step> steps = stepsOf(blocks);
     std::vector<std::size_t> starts = diagramStarts(steps, std::max(commandsPerDiagram, 1));

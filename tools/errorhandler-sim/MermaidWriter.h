@@ -6,7 +6,7 @@
 // call of the module on an outside component is a message out of it, and an error set's report
 // to the module a message into it; messages are numbered. Fatal records, assertion reports and
 // trace lines, shortened, are notes on the module; the scenario's comments are notes across all
-// participants.
+// participants. Long texts are broken into lines, since they set the diagram's width.
 //
 // The statechart's state is read from the machine's level-2 lines, printed or not: each change
 // is a note over the module, and the stretches while the client prepares for off and while the
