@@ -1,7 +1,7 @@
 # Renders the simulator's diagrams of one scenario with Mermaid's command-line renderer (mmdc)
 # in headless Chromium, as a viewer draws them, and checks that each diagram drew and what it
 # shows. Without mmdc or Chromium it says "no Mermaid renderer", which the test takes as skipped.
-#   cmake -DSIMULATOR=... -DMODULE=... -DSCENARIO=... -DOUT=dir -DNAME=name [-DARGS=...]
+#   cmake -DSIMULATOR=... -DMODULE=... -DSCENARIO=... -DOUT=dir -DNAME=name [-DTRACE=levels]
 #         [-DSHOWS=text;...] [-DMAX_WIDTH=pixels] -P render_mermaid.cmake
 find_program(MMDC mmdc)
 find_program(CHROMIUM NAMES chromium chromium-browser)
@@ -16,7 +16,11 @@ file(GLOB stale ${OUT}/${NAME}*.svg)
 if(stale)
     file(REMOVE ${stale})
 endif()
-execute_process(COMMAND ${SIMULATOR} --module ${MODULE} ${ARGS} --mermaid ${OUT}/${NAME}.md ${SCENARIO}
+set(trace)
+if(DEFINED TRACE)
+    set(trace --trace ${TRACE})
+endif()
+execute_process(COMMAND ${SIMULATOR} --module ${MODULE} ${trace} --mermaid ${OUT}/${NAME}.md ${SCENARIO}
     RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the simulator's exit status is ${status}")
