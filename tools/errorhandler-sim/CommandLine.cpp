@@ -48,8 +48,8 @@ const std::vector<OptionRow>& optionTable() {
             [](O o, V v) { o.mermaidPath = v; }},
         {"--mermaid-split", "N", "at most N commands a diagram (default 50): a longer run is split, each\n"
                                  "diagram ending before a section of the scenario in its second half where\n"
-                                 "there is one. A diagram longer than Mermaid draws (50000 characters) is\n"
-                                 "status 2",
+                                 "there is one; a diagram longer than Mermaid draws (50000 characters)\n"
+                                 "gives exit status 2",
             [](O o, V v) { o.mermaidSplit = parseInt32(v).value_or(0); }},
         {"--version", "", "print the simulator's version", [](O o, V) { o.action = Options::Action::Version; }},
         {"--help", "", "print this text", [](O o, V) { o.action = Options::Action::Help; }},
@@ -145,7 +145,7 @@ std::string usage() {
     return text +
            "  SCENARIO           the scenario file; '-' or none reads standard input\n"
            "Exit status: 0 done, 1 --check found differences or a promise broke, 2 error of the simulator\n"
-           "or the scenario, 3 assertion report.\n";
+           "or the scenario or a diagram too long to draw, 3 assertion report.\n";
 }
 
 } // namespace tarn::sim
