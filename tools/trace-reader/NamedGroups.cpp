@@ -1,5 +1,8 @@
 #include "NamedGroups.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace tarn::tracelog {
 
 std::optional<NumberedExpression> numberGroups(const std::string& expression) {
@@ -38,7 +41,10 @@ std::optional<NumberedExpression> numberGroups(const std::string& expression) {
                 return std::nullopt;
             }
             const std::string name = expression.substr(position + prefix, close - position - prefix);
-            if (!result.groups.emplace(name, ++group).second) {
+            const bool word = !name.empty() && std::all_of(name.begin(), name.end(), [](char letter) {
+                return std::isalnum(static_cast<unsigned char>(letter)) != 0 || letter == '_';
+            });
+            if (!word || !result.groups.emplace(name, ++group).second) {
                 return std::nullopt;
             }
             result.expression += '(';

@@ -13,7 +13,7 @@ struct NumberedExpression {
     std::map<std::string, int> groups; // name to group number, from 1
 };
 
-// Empty when a name is not closed by '>' or given twice.
+// Empty when a name is not a word closed by '>', or is given twice.
 std::optional<NumberedExpression> numberGroups(const std::string& expression);
 
 } // namespace tarn::tracelog

@@ -65,7 +65,7 @@ RecordLayout RecordLayout::standIn() {
 std::optional<RecordLayout> RecordLayout::fromFormat(const std::string& format, std::string& error) {
     const auto numbered = numberGroups(format);
     if (!numbered) {
-        error = "--format: a group name is not closed by '>' or is given twice";
+        error = "--format: a group name is not a word closed by '>', or is given twice";
         return std::nullopt;
     }
     RecordLayout layout;
