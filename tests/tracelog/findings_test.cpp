@@ -79,6 +79,13 @@ TEST(FindingsTest, NamesWhyAPrepareForOffWaitsWhenNoClientHeardIt) {
     EXPECT_THAT(log.summary.str(), HasSubstr("on; no client was registered (\"mClient not set\" at line 7)"));
 }
 
+TEST(FindingsTest, TheLogEndsAtItsLastRecordOfAnyComponent) {
+    const ReadLog log({registered("10:00:00.000") + firstError +
+                       "2026-12-24 11:00:01.000 | 9 | 2 | SPOOLER | s.cpp:1 | s | job 7 rejected\n"});
+    EXPECT_THAT(log.summary.str(), HasSubstr("prepareForOff still unanswered when the log ends at 2026-12-24 "
+                                             "11:00:01.000, 3600.000 s (1 h 0 min 0 s) later"));
+}
+
 TEST(FindingsTest, PutsTheStuckChartInTheSummarysFirstLines) {
     const ReadLog log({registered("10:00:00.000") + firstError});
     std::istringstream summary(log.summary.str());

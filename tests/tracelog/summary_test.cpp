@@ -117,6 +117,16 @@ TEST(SummaryTest, WithLevelOneAloneTellsNoStates) {
                   "any event\n"));
 }
 
+TEST(SummaryTest, CountsNoTimeWhereTheLogsTimeGoesBack) {
+    const ReadLog log({registered("10:00:00.000") + event("10:00:10.000", "EvErrorAdded", noError, preparing),
+                       event("09:00:00.000", "EvPreparedForOff", preparing, present)});
+    EXPECT_THAT(log.summary.str(), HasSubstr("  NoErrorPresent  10.000 s, entered 1 time\n"
+                                             "  PrepareForOff   0.000 s, entered 1 time\n"));
+    EXPECT_THAT(
+        log.summary.str(),
+        HasSubstr("  the log's time goes back 1 time, first at log2:1; the stays before count no time\n"));
+}
+
 TEST(SummaryTest, CountsFatalRecordsByText) {
     const ReadLog log({registered("10:00:00.000") + record("10:00:01.000", 0, "mClient not set") +
                        record("10:00:02.000", 0, "mClient not set") +

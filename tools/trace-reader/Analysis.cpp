@@ -18,7 +18,7 @@ void Analysis::read(std::istream& in, std::size_t file) {
 }
 
 void Analysis::finish() {
-    mReader.end();
+    mReader.end(mInput.lastTime(), mInput.lastTimeText());
 }
 
 void Analysis::step(const Step& step) {

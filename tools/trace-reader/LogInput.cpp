@@ -16,6 +16,13 @@ void LogInput::read(std::istream& in, std::size_t file) {
     }
 }
 
+void LogInput::noteTime() {
+    if (mRecord.time) {
+        mLastTime = mRecord.time;
+        mLastTimeText = mRecord.timeText;
+    }
+}
+
 void LogInput::readLine(const std::string& line, const Where& where, bool lastWithoutEnd) {
     ++mCounts.lines;
     mRecord.where = where;
@@ -25,7 +32,12 @@ void LogInput::readLine(const std::string& line, const Where& where, bool lastWi
         ++mCounts.blank;
         return;
     case LineKind::Foreign:
-        ++mCounts.foreign;
+        if (mWindow.holds(mRecord.time, mRecord.timeHasDate)) {
+            ++mCounts.foreign;
+            noteTime();
+        } else {
+            ++mCounts.outsideTime;
+        }
         return;
     case LineKind::Unreadable:
         ++mCounts.unreadable;
@@ -44,6 +56,7 @@ void LogInput::readLine(const std::string& line, const Where& where, bool lastWi
         ++mCounts.outsideTime;
         return;
     }
+    noteTime();
     const ModuleLine recognised = recognise(mRecord);
     if (recognised.kind == ModuleLine::Kind::Unknown) {
         ++mCounts.notUnderstood;

@@ -1,7 +1,7 @@
 // Reading logs line by line into the step reader, with what was skipped counted: other
 // components' records, blank lines, lines that are no record, records of the module whose text
 // is none of its own, and records outside --since and --until. Nothing of a line is kept after
-// it has been read.
+// it has been read but the time of the last record, of any component, where the log ends.
 #pragma once
 
 #include "RecordLayout.h"
@@ -40,15 +40,21 @@ public:
 
     void read(std::istream& in, std::size_t file);
     const InputCounts& counts() const { return mCounts; }
+    // The time of the last record read, of any component: where the log ends.
+    std::optional<double> lastTime() const { return mLastTime; }
+    const std::string& lastTimeText() const { return mLastTimeText; }
 
 private:
     void readLine(const std::string& line, const Where& where, bool lastWithoutEnd);
+    void noteTime();
 
     const RecordLayout& mLayout;
     TimeWindow mWindow;
     StepReader& mReader;
     InputCounts mCounts;
     LogRecord mRecord; // reused from line to line
+    std::optional<double> mLastTime;
+    std::string mLastTimeText;
 };
 
 } // namespace tarn::tracelog

@@ -1,5 +1,6 @@
 #include "ModuleLine.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace tarn::tracelog {
@@ -105,12 +106,13 @@ std::optional<ModuleLine> fieldLine(std::string_view text) {
     if ((name == "EvErrorAdded" || name == "EvErrorRemoved") && startsWith(field, "nErrors=")) {
         const std::string_view number = field.substr(8);
         const bool negative = !number.empty() && number.front() == '-';
-        long value = 0;
+        std::int64_t value = 0;
         for (const char c : number.substr(negative ? 1 : 0)) {
-            if (c < '0' || c > '9' || value > 2147483648L) {
+            value = value * 10 + (c - '0');
+            // The count is a signed 32-bit number.
+            if (c < '0' || c > '9' || value > (negative ? 2147483648LL : 2147483647LL)) {
                 return std::nullopt;
             }
-            value = value * 10 + (c - '0');
         }
         if (number.size() == (negative ? 1U : 0U)) {
             return std::nullopt;

@@ -113,10 +113,10 @@ LineKind RecordLayout::readStandIn(std::string_view line, LogRecord& record) con
     if (!readLevel(level, record) || location.find(':') == std::string_view::npos) {
         return LineKind::Unreadable;
     }
+    readTime(time, record);
     if (tag != moduleTag) {
         return LineKind::Foreign;
     }
-    readTime(time, record);
     record.function.assign(function);
     record.text.assign(rest);
     return LineKind::Module;
@@ -134,10 +134,10 @@ LineKind RecordLayout::readFormat(std::string_view line, LogRecord& record) cons
     if (!match[mLevel].matched || !readLevel(group(mLevel), record)) {
         return LineKind::Unreadable;
     }
+    readTime(match[mTime].matched ? group(mTime) : std::string_view(), record);
     if (mTag != 0 && (!match[mTag].matched || group(mTag) != moduleTag)) {
         return LineKind::Foreign;
     }
-    readTime(match[mTime].matched ? group(mTime) : std::string_view(), record);
     record.function.clear();
     record.text.assign(match[mText].matched ? group(mText) : std::string_view());
     return LineKind::Module;

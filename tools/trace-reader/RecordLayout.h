@@ -28,7 +28,8 @@ public:
     // Empty, with the reason in error, when the expression does not compile or lacks a group.
     static std::optional<RecordLayout> fromFormat(const std::string& format, std::string& error);
 
-    // Fills record's time, level, function and text for a record of the module.
+    // Fills record's time for a record of any component, and its level, function and text
+    // for one of the module.
     LineKind read(std::string_view line, LogRecord& record) const;
 
 private:

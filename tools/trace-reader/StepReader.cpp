@@ -57,10 +57,6 @@ void StepReader::closeEvent() {
 }
 
 void StepReader::record(const LogRecord& record, const ModuleLine& line) {
-    if (record.time) {
-        mLastTime = record.time;
-        mLastTimeText = record.timeText;
-    }
     switch (line.kind) {
     case Kind::Processing:
         openEvent(record, line.name);
@@ -128,9 +124,9 @@ void StepReader::record(const LogRecord& record, const ModuleLine& line) {
     }
 }
 
-void StepReader::end() {
+void StepReader::end(std::optional<double> lastTime, const std::string& lastTimeText) {
     closeEvent();
-    mSink.end(mLastTime, mLastTimeText);
+    mSink.end(lastTime, lastTimeText);
 }
 
 } // namespace tarn::tracelog

@@ -20,7 +20,8 @@ public:
     explicit StepReader(StepSink& sink) : mSink(sink) {}
 
     void record(const LogRecord& record, const ModuleLine& line);
-    void end();
+    // lastTime: where the log ends, the time of its last record of any component.
+    void end(std::optional<double> lastTime, const std::string& lastTimeText);
 
 private:
     void closeEvent();
@@ -33,8 +34,6 @@ private:
     std::optional<Step> mEvent;    // the event whose lines are being read
     std::vector<Step> mEventParts; // what it discarded or left unconsumed
     std::string mState;            // empty: not known
-    std::optional<double> mLastTime;
-    std::string mLastTimeText;
 };
 
 } // namespace tarn::tracelog

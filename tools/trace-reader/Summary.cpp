@@ -20,6 +20,7 @@ void Summary::step(const Step& step) {
     if (step.time) {
         mLastTime = step.time;
     }
+    mLastWhere = step.where;
     switch (step.kind) {
     case Step::Kind::Lifecycle:
         ++mLifecycle[step.name];
@@ -53,9 +54,15 @@ void Summary::step(const Step& step) {
     }
 }
 
-void Summary::closeStay(double until) {
+void Summary::closeStay(double until, const Where& where) {
     if (mState.empty() || !mSince) {
         return;
+    }
+    if (until < *mSince) {
+        if (mTimeWentBack++ == 0) {
+            mFirstTimeBack = where;
+        }
+        until = *mSince;
     }
     mTimeInState[mState] += until - *mSince;
     if (mStays.size() < keptStays) {
@@ -106,11 +113,8 @@ void Summary::followEpisode(const StateChange& change, const Moment& moment) {
 
 void Summary::stateChange(const StateChange& change) {
     if (change.time) {
-        closeStay(*change.time);
+        closeStay(*change.time, change.where);
         mSince = change.time;
-        if (!mFirstStateTime) {
-            mFirstStateTime = change.time;
-        }
     }
     ++mEntries[change.to];
     if (!change.from.empty()) {
@@ -123,7 +127,7 @@ void Summary::stateChange(const StateChange& change) {
 void Summary::end(std::optional<double> lastTime, const std::string& /*lastTimeText*/) {
     if (lastTime) {
         mLastTime = lastTime;
-        closeStay(*lastTime);
+        closeStay(*lastTime, mLastWhere);
     }
 }
 

@@ -55,8 +55,11 @@ public:
     std::size_t episodeCount() const { return mEpisodeCount; }
     const std::vector<Stay>& stays() const { return mStays; }
     std::size_t stayCount() const { return mStayCount; }
-    std::optional<double> firstStateTime() const { return mFirstStateTime; }
     std::optional<double> lastTime() const { return mLastTime; }
+    // Moves at which the log's time went back (a clock set back, logs given out of order); the
+    // stay before such a move counts no time.
+    std::size_t timeWentBack() const { return mTimeWentBack; }
+    const std::optional<Where>& firstTimeBack() const { return mFirstTimeBack; }
 
     // Keyed by "EvRequestSystemState SystemStateStandby" and the like.
     const std::map<std::string, std::size_t>& heldBack() const { return mHeldBack; }
@@ -71,7 +74,7 @@ public:
     std::size_t engineReboots() const { return mEngineReboots; }
 
 private:
-    void closeStay(double until);
+    void closeStay(double until, const Where& where);
     void followEpisode(const StateChange& change, const Moment& moment);
     Episode* openEpisode();
 
@@ -80,8 +83,10 @@ private:
     std::map<std::pair<std::string, std::string>, std::size_t> mMoves;
     std::string mState;
     std::optional<double> mSince;
-    std::optional<double> mFirstStateTime;
     std::optional<double> mLastTime;
+    Where mLastWhere;
+    std::size_t mTimeWentBack = 0;
+    std::optional<Where> mFirstTimeBack;
 
     std::vector<Episode> mEpisodes;
     std::size_t mEpisodeCount = 0;

@@ -75,16 +75,15 @@ void writeFindings(std::ostream& out, const Findings& findings, const Positions&
     }
 }
 
-void writeStates(std::ostream& out, const Summary& summary) {
+void writeStates(std::ostream& out, const Summary& summary, const Positions& positions) {
     if (summary.entries().empty()) {
         return;
     }
-    out << "time in each state";
-    if (summary.firstStateTime() && summary.lastTime()) {
-        out << " (" << formatDuration(*summary.lastTime() - *summary.firstStateTime())
-            << " from the first state known)";
+    double followed = 0;
+    for (const auto& [state, spent] : summary.timeInState()) {
+        followed += spent;
     }
-    out << ":\n";
+    out << "time in each state (" << formatDuration(followed) << " from the first state known):\n";
     for (const char* state : chartStates) {
         const auto entered = summary.entries().find(state);
         if (entered == summary.entries().end()) {
@@ -96,6 +95,10 @@ void writeStates(std::ostream& out, const Summary& summary) {
         out << "  " << name
             << (spent != summary.timeInState().end() ? formatDuration(spent->second) : std::string("?"))
             << ", entered " << times(entered->second) << '\n';
+    }
+    if (summary.timeWentBack() > 0) {
+        out << "  the log's time goes back " << times(summary.timeWentBack()) << ", first at "
+            << positions.of(*summary.firstTimeBack()) << "; the stays before count no time\n";
     }
 }
 
@@ -152,7 +155,7 @@ void writeEpisodes(std::ostream& out, const Summary& summary, const Positions& p
     if (summary.episodeCount() == 0) {
         return;
     }
-    constexpr std::size_t shownEpisodes = 20;
+    constexpr std::size_t shownEpisodes = 10;
     out << "error episodes: " << summary.episodeCount() << '\n';
     std::size_t number = 0;
     for (const Episode& episode : summary.episodes()) {
@@ -203,7 +206,7 @@ void writeSummary(std::ostream& out, const InputCounts& counts, std::size_t file
     writeRead(out, counts, files, positions);
     writeLevels(out, counts);
     writeFindings(out, findings, positions);
-    writeStates(out, summary);
+    writeStates(out, summary, positions);
     writeEpisodes(out, summary, positions);
     writeCounts(out, "held back while the client prepared for off", summary.heldBack());
     writeCounts(out, "filtered during an error", summary.filtered());
