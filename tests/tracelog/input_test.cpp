@@ -108,7 +108,7 @@ TEST(InputTest, ReadsTheSameStepsThroughAForeignLayout) {
                       settings);
     EXPECT_EQ(log.counts.foreign, 1U);
     EXPECT_THAT(log.timeline.str(),
-                HasSubstr("10:00:01.000  line 3  EvErrorAdded nErrors=1: ? -> PrepareForOff"));
+                HasSubstr("10:00:01.000  line 3     EvErrorAdded nErrors=1: ? -> PrepareForOff"));
     EXPECT_THAT(log.summary.str(), HasSubstr("prepareForOff still unanswered when the log ends"));
 }
 
@@ -129,7 +129,7 @@ TEST(InputTest, SkipsALastLineCutShort) {
 TEST(InputTest, ReadsSeveralLogsInOrderAndNamesEachLine) {
     const ReadLog log({registered("10:00:00.000") + event("10:00:01.000", "EvErrorAdded", noError, preparing),
                        event("11:00:00.000", "EvPreparedForOff", preparing, present)});
-    EXPECT_THAT(log.timeline.str(), HasSubstr("log2:1  EvPreparedForOff"));
+    EXPECT_THAT(log.timeline.str(), HasSubstr("log2:1     EvPreparedForOff"));
     EXPECT_THAT(
         log.summary.str(),
         HasSubstr("log1:4 (2026-12-24 10:00:01.000): prepareForOff unanswered for 3599.000 s (59 min 59 s), "

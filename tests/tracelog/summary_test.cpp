@@ -65,12 +65,13 @@ TEST(SummaryTest, TimelineShowsEachStepOfTheRound) {
     const ReadLog log({errorRound()});
     EXPECT_THAT(
         log.timeline.str(),
-        HasSubstr("2026-12-24 10:00:10.000  line 4  EvErrorAdded nErrors=1: NoErrorPresent -> PrepareForOff\n"
-                  "2026-12-24 10:00:10.000  line 7    sent requestSystemState SystemStateService\n"));
+        HasSubstr(
+            "2026-12-24 10:00:10.000  line 4     EvErrorAdded nErrors=1: NoErrorPresent -> PrepareForOff\n"
+            "2026-12-24 10:00:10.000  line 7       sent requestSystemState SystemStateService\n"));
     EXPECT_THAT(
         log.timeline.str(),
-        HasSubstr("line 11  EvSoftswitchPressed: PrepareForOff -> PrepareForOff\n"
-                  "2026-12-24 10:00:12.000  line 12    discarded EvSoftswitchPressed in PrepareForOff\n"));
+        HasSubstr("line 11    EvSoftswitchPressed: PrepareForOff -> PrepareForOff\n"
+                  "2026-12-24 10:00:12.000  line 12      discarded EvSoftswitchPressed in PrepareForOff\n"));
 }
 
 // The same round with only some of its levels, as a device may be set to write.
@@ -146,7 +147,7 @@ TEST(SummaryTest, ALongLogGetsItsTimelineOnlyWhenAsked) {
     AnalysisSettings settings;
     settings.timeline = true;
     const ReadLog asked({log}, settings);
-    EXPECT_THAT(asked.timeline.str(), HasSubstr("line 404  EvSoftswitchPressed"));
+    EXPECT_THAT(asked.timeline.str(), HasSubstr("line 404   EvSoftswitchPressed"));
 }
 
 } // namespace

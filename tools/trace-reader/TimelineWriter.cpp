@@ -2,6 +2,8 @@
 
 #include "ShownText.h"
 
+#include <algorithm>
+
 namespace tarn::tracelog {
 
 namespace {
@@ -48,7 +50,10 @@ std::string TimelineWriter::describe(const Step& step) {
 
 std::string TimelineWriter::line(const Step& step) const {
     const std::string time = step.timeText.empty() ? std::string("-") : shown(step.timeText);
-    return time + "  " + mPositions.of(step.where) + "  " + describe(step);
+    // Positions padded to one width, so that the steps line up in a log of up to 99,999 lines.
+    std::string position = mPositions.of(step.where);
+    position.resize(std::max<std::size_t>(position.size(), 10), ' ');
+    return time + "  " + position + " " + describe(step);
 }
 
 void TimelineWriter::step(const Step& step) {
