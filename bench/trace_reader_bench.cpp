@@ -47,7 +47,7 @@ const std::string& oneLog() {
         long lines = 1;
         for (long round = 0; lines < kLinesPerLog; ++round) {
             for (const auto& [level, message] : kRound) {
-                const std::string time = formatTimeStamp(8 * 3600.0 + lines * 0.01, true);
+                const std::string time = tracelog::formatTimeStamp(8 * 3600.0 + lines * 0.01, true);
                 text += time + " | 41 | " + std::to_string(level) +
                         " | DALT_MIREL2 | errorstate.cpp:38 | f | " + message + "\n";
                 if (++lines % 2 == 0) {

@@ -157,7 +157,7 @@ std::string formatTimeStamp(double seconds, bool hasDate) {
         millis -= static_cast<long>(secondsPerDay) * 1000;
         ++dayNumber;
     }
-    char text[48];
+    char text[160];
     const long clock = millis / 1000;
     if (hasDate) {
         const Civil date = civilFromDays(dayNumber);
@@ -175,7 +175,7 @@ double dayStart(double seconds) {
 }
 
 std::string formatDuration(double seconds) {
-    char text[64];
+    char text[128];
     std::snprintf(text, sizeof text, "%.3f s", seconds);
     std::string result = text;
     if (seconds < 60) {
