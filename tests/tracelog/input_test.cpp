@@ -62,6 +62,9 @@ TEST(RecordLayoutTest, ReadsAForeignLayoutThroughNamedGroups) {
     EXPECT_EQ(layout->read("17:53:19.250 [SPOOLER] 1: job 7", record), LineKind::Foreign);
     EXPECT_EQ(layout->read("17:53:19.250 [DALT_MIREL2] fatal: mClient not set", record), LineKind::Module);
     EXPECT_TRUE(record.fatal);
+    EXPECT_EQ(layout->read("17:53:19.250 [DALT_MIREL2] L2: EvStop", record), LineKind::Module);
+    EXPECT_EQ(record.level, 2);
+    EXPECT_EQ(layout->read("17:53:19.250 [DALT_MIREL2] info: text", record), LineKind::Unreadable);
     EXPECT_EQ(layout->read("garbage", record), LineKind::Unreadable);
 }
 

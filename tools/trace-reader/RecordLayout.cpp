@@ -21,7 +21,8 @@ bool blank(std::string_view line) {
     return true;
 }
 
-// Fills record's level from "1", "2", "3" (any decimal) or "FATAL" in any case; false otherwise.
+// Fills record's level from "1", "2", "3" (any decimal, letters before it allowed) or "FATAL" in
+// any case; false otherwise.
 bool readLevel(std::string_view text, LogRecord& record) {
     if (text.size() == 5) {
         std::string lower;
@@ -33,6 +34,10 @@ bool readLevel(std::string_view text, LogRecord& record) {
             record.level = 0;
             return true;
         }
+    }
+    // Letters before the number, as in "L2", name the level too.
+    while (!text.empty() && std::isalpha(static_cast<unsigned char>(text.front())) != 0) {
+        text.remove_prefix(1);
     }
     if (text.empty() || text.size() > 4) {
         return false;

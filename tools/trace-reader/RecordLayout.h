@@ -3,7 +3,8 @@
 // The stand-in trace library writes "TIME | THREAD | LEVEL | TAG | FILE:LINE | FUNCTION | TEXT",
 // LEVEL being 1, 2, 3 or FATAL. Any other layout is given as a regular expression (ECMAScript)
 // with the named groups time, level and text, and optionally tag; (?<name>...) and
-// (?P<name>...) both name a group. A level reads as a number or, in any case, "fatal".
+// (?P<name>...) both name a group. A level reads as a number, letters before it allowed ("L2"),
+// or, in any case, "fatal".
 #pragma once
 
 #include "LogRecord.h"
