@@ -66,6 +66,8 @@ TEST(RecordLayoutTest, ReadsAForeignLayoutThroughNamedGroups) {
     EXPECT_EQ(record.level, 2);
     EXPECT_EQ(layout->read("17:53:19.250 [DALT_MIREL2] info: text", record), LineKind::Unreadable);
     EXPECT_EQ(layout->read("garbage", record), LineKind::Unreadable);
+    EXPECT_EQ(layout->read("17:53:19.250 [DALT_MIREL2] 2: " + std::string(200000, 'x'), record),
+              LineKind::Unreadable);
 }
 
 TEST(RecordLayoutTest, RefusesAFormatWithoutItsGroups) {

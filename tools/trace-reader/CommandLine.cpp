@@ -33,6 +33,7 @@ std::string usage() {
            "  --format REGEX   the lines' layout as a regular expression with the named groups time,\n"
            "                   level and text, and optionally tag, e.g.\n"
            "                   '(?<time>\\S+ \\S+) (?<level>\\w+) (?<tag>\\w+): (?<text>.*)';\n"
+           "                   a level is a number (L2 too) or fatal; lines of up to 2048 characters;\n"
            "                   default: the stand-in trace library's layout\n"
            "                   TIME | THREAD | LEVEL | TAG | FILE:LINE | FUNCTION | TEXT\n"
            "  --since TIME     read only records from TIME on: 2026-12-24 17:53:19[.123], or 17:53:19\n"

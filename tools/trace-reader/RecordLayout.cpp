@@ -12,6 +12,10 @@ namespace {
 
 constexpr std::string_view separator = " | ";
 
+// std::regex matches by recursion, one level per character: a longer line could exhaust the
+// stack. The module's records are far shorter.
+constexpr std::size_t formatLineLimit = 2048;
+
 bool blank(std::string_view line) {
     for (const char c : line) {
         if (c != ' ' && c != '\t') {
@@ -128,6 +132,9 @@ LineKind RecordLayout::readStandIn(std::string_view line, LogRecord& record) con
 }
 
 LineKind RecordLayout::readFormat(std::string_view line, LogRecord& record) const {
+    if (line.size() > formatLineLimit) {
+        return LineKind::Unreadable;
+    }
     std::match_results<std::string_view::const_iterator> match;
     if (!std::regex_match(line.begin(), line.end(), match, mFormat)) {
         return LineKind::Unreadable;

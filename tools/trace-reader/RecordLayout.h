@@ -5,6 +5,7 @@
 // with the named groups time, level and text, and optionally tag; (?<name>...) and
 // (?P<name>...) both name a group. A level reads as a number, letters before it allowed ("L2"),
 // or, in any case, "fatal".
+// Through --format a line of more than 2048 characters counts as no record.
 #pragma once
 
 #include "LogRecord.h"
