@@ -1,5 +1,7 @@
 #include "Findings.h"
 
+#include "ModuleLine.h"
+
 #include "ShownText.h"
 #include "TimeStamp.h"
 
@@ -19,14 +21,6 @@ const char* kindName(int kind) {
                                         "refused steps",
                                         "gaps while requests waited"};
     return names[kind];
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-bool passesDuringError(const std::string& state) {
-    return state == "SystemStateReboot" || state == "SystemStateShutdown";
 }
 
 std::optional<double> between(std::optional<double> from, std::optional<double> to) {
@@ -108,11 +102,10 @@ void Findings::step(const Step& step) {
             add(Kind::NoClient, step.where, step.timeText,
                 "\"mClient not set\" on the prepareForOff of " + mPositions.of(mPrepare->where) +
                     ": no client heard it, so no EvPreparedForOff can come");
-        } else if (step.name != "mClient not set" &&
-                   (endsWith(step.name, " already set") || endsWith(step.name, " not set"))) {
-            const std::string what = step.name == "mClient already set" ? std::string("setClient")
-                                     : mLastLifecycle                   ? *mLastLifecycle
-                                                                        : std::string("a step");
+        } else if (const Refusal refused = refusal(step.name); refused != Refusal::None) {
+            const std::string what = refused == Refusal::Client ? std::string("setClient")
+                                     : mLastLifecycle           ? *mLastLifecycle
+                                                                : std::string("a step");
             add(Kind::Refused, step.where, step.timeText, what + " refused: \"" + shown(step.name) + "\"");
         }
         mPrepareJustSent = false;

@@ -154,6 +154,21 @@ std::optional<ModuleLine> discardedLine(std::string_view text) {
 
 } // namespace
 
+Refusal refusal(const std::string& fatalText) {
+    const std::string_view text = fatalText;
+    const auto endsWith = [text](std::string_view end) {
+        return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+    };
+    if (text == "mClient not set" || !(endsWith(" already set") || endsWith(" not set"))) {
+        return Refusal::None;
+    }
+    return text == "mClient already set" ? Refusal::Client : Refusal::Step;
+}
+
+bool passesDuringError(const std::string& state) {
+    return state == "SystemStateReboot" || state == "SystemStateShutdown";
+}
+
 ModuleLine recognise(const LogRecord& record) {
     const std::string_view text = record.text;
     ModuleLine line;

@@ -33,6 +33,15 @@ struct ModuleLine {
 
 ModuleLine recognise(const LogRecord& record);
 
+// What a fatal record says of a call the module refused: a lifecycle step ("mErrorHandler already
+// set", "mErrorHandler not set", "mStateMachine not set"), a second client ("mClient already
+// set"), or nothing of the kind ("mClient not set" is a notification without a client).
+enum class Refusal { None, Step, Client };
+Refusal refusal(const std::string& fatalText);
+
+// Whether the chart passes a system state on during an error: reboot and shutdown only.
+bool passesDuringError(const std::string& state);
+
 // The chart's leaf states by name, in the order the summary lists them.
 inline constexpr const char* chartStates[] = {"NoErrorPresent", "PrepareForOff", "ErrorPresent", "Stopped"};
 

@@ -5,6 +5,7 @@
 #include "LogRecord.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarn::tracelog {

@@ -1,5 +1,6 @@
 #include "PromiseSteps.h"
 
+#include "ModuleLine.h"
 #include "ShownText.h"
 
 #include <PromiseChecker.h>
@@ -56,13 +57,6 @@ Outbound errorPresent(bool present) {
     return outbound;
 }
 
-bool refusal(const std::string& text) {
-    const auto endsWith = [&text](const std::string& end) {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-    };
-    return text.rfind("mClient", 0) != 0 && (endsWith(" already set") || endsWith(" not set"));
-}
-
 } // namespace
 
 // The step being gathered, checked once the next one starts. The log shows the module's
@@ -92,7 +86,6 @@ struct PromiseSteps::Run {
         current->line = static_cast<int>(step.where.line);
         current->inbound.kind = kind;
         currentAt = step.where;
-        currentTime = step.timeText;
     }
 
     void add(const Outbound& outbound) {
@@ -162,7 +155,6 @@ struct PromiseSteps::Run {
     promises::PromiseChecker checker;
     std::optional<RunStep> current;
     Where currentAt;
-    std::string currentTime;
     std::optional<promises::Breach> breach;
     Where breachAt;
     bool registered = false;
@@ -196,7 +188,7 @@ void PromiseSteps::step(const Step& step) {
         return;
     case Step::Kind::Fatal:
         // A refused lifecycle step is not confirmed.
-        if (run.current && refusal(step.name)) {
+        if (run.current && refusal(step.name) == Refusal::Step) {
             auto& calls = run.current->outbound;
             calls.erase(
                 std::remove_if(calls.begin(), calls.end(),

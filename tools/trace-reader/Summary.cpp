@@ -1,14 +1,11 @@
 #include "Summary.h"
 
+#include "ModuleLine.h"
 #include "ShownText.h"
 
 namespace tarn::tracelog {
 
 namespace {
-
-bool passesDuringError(const std::string& state) {
-    return state == "SystemStateReboot" || state == "SystemStateShutdown";
-}
 
 bool inError(const std::string& state) {
     return state == "PrepareForOff" || state == "ErrorPresent";
@@ -23,10 +20,10 @@ void Summary::step(const Step& step) {
     mLastWhere = step.where;
     switch (step.kind) {
     case Step::Kind::Lifecycle:
-        ++mLifecycle[step.name];
+        ++mLifecycleSteps;
         return;
     case Step::Kind::Event:
-        ++mEvents[shown(step.name)];
+        ++mEvents;
         if ((step.name == "EvRequestSystemState" || step.name == "EvNotifySystemState") && inError(mState)) {
             const std::string key = shown(step.name) + " " + shown(step.state);
             if (mState == "PrepareForOff") {

@@ -68,8 +68,8 @@ public:
     const std::map<std::string, std::size_t>& discarded() const { return mDiscarded; }
     const std::map<std::string, std::size_t>& unconsumed() const { return mUnconsumed; }
     const std::map<std::string, std::size_t>& fatal() const { return mFatal; }
-    const std::map<std::string, std::size_t>& lifecycle() const { return mLifecycle; }
-    const std::map<std::string, std::size_t>& events() const { return mEvents; }
+    std::size_t lifecycleSteps() const { return mLifecycleSteps; }
+    std::size_t events() const { return mEvents; }
     std::size_t requests() const { return mRequests; }
     std::size_t engineReboots() const { return mEngineReboots; }
 
@@ -99,8 +99,8 @@ private:
     std::map<std::string, std::size_t> mDiscarded;
     std::map<std::string, std::size_t> mUnconsumed;
     std::map<std::string, std::size_t> mFatal;
-    std::map<std::string, std::size_t> mLifecycle;
-    std::map<std::string, std::size_t> mEvents;
+    std::size_t mLifecycleSteps = 0;
+    std::size_t mEvents = 0;
     std::size_t mRequests = 0;
     std::size_t mEngineReboots = 0;
 };

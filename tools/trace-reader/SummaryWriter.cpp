@@ -75,6 +75,13 @@ void writeFindings(std::ostream& out, const Findings& findings, const Positions&
     }
 }
 
+void writeSteps(std::ostream& out, const Summary& summary) {
+    out << "steps: " << plural(summary.lifecycleSteps(), "lifecycle step", "lifecycle steps") << ", "
+        << plural(summary.events(), "event", "events") << ", "
+        << plural(summary.requests(), "system-state request", "system-state requests") << " and "
+        << plural(summary.engineReboots(), "engine reboot", "engine reboots") << " sent to the controller\n";
+}
+
 void writeStates(std::ostream& out, const Summary& summary, const Positions& positions) {
     if (summary.entries().empty()) {
         return;
@@ -206,6 +213,7 @@ void writeSummary(std::ostream& out, const InputCounts& counts, std::size_t file
     writeRead(out, counts, files, positions);
     writeLevels(out, counts);
     writeFindings(out, findings, positions);
+    writeSteps(out, summary);
     writeStates(out, summary, positions);
     writeEpisodes(out, summary, positions);
     writeCounts(out, "held back while the client prepared for off", summary.heldBack());

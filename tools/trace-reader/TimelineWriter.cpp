@@ -15,9 +15,7 @@ std::string orUnknown(const std::optional<std::string>& state) {
     return state->empty() ? std::string("(none)") : shown(*state);
 }
 
-} // namespace
-
-std::string TimelineWriter::describe(const Step& step) {
+std::string describe(const Step& step) {
     switch (step.kind) {
     case Step::Kind::Lifecycle:
         return shown(step.name);
@@ -47,6 +45,8 @@ std::string TimelineWriter::describe(const Step& step) {
     }
     return {};
 }
+
+} // namespace
 
 std::string TimelineWriter::line(const Step& step) const {
     const std::string time = step.timeText.empty() ? std::string("-") : shown(step.timeText);

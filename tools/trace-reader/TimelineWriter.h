@@ -27,8 +27,6 @@ public:
     void stateChange(const StateChange& /*change*/) override {}
     void end(std::optional<double> lastTime, const std::string& lastTimeText) override;
 
-    static std::string describe(const Step& step);
-
 private:
     std::string line(const Step& step) const;
 
