@@ -31,7 +31,8 @@ void read(const std::string& log, AnalysisSettings settings) {
     const std::size_t sorted = counts.module + counts.foreign + counts.blank + counts.unreadable +
                                counts.notUnderstood + counts.outsideTime;
     if (sorted != counts.lines) {
-        std::fprintf(stderr, "trace reader fuzzer: %zu lines read, %zu of them sorted\n", counts.lines, sorted);
+        std::fprintf(stderr, "trace reader fuzzer: %zu lines read, %zu of them sorted\n", counts.lines,
+                     sorted);
         std::abort();
     }
     writeSummary(out, counts, 2, analysis.findings(), analysis.summary(), analysis.positions());
