@@ -64,6 +64,17 @@ TEST(PromisesTest, ARequestPassedOnDuringAnErrorBreaksTheFilter) {
     EXPECT_THAT(log.summary.str(), HasSubstr("promise 2 (filter during an error) broken at line"));
 }
 
+TEST(PromisesTest, StopsJudgingWhereTheLogMissesSteps) {
+    // Lines lost after the error was present: the last error went, with its engine reboot and
+    // requests, where the log does not show it; the next event finds the chart back at rest.
+    const ReadLog log({intoError() + event("10:00:09.000", "EvStop", noError, "Stopped")}, withPromises());
+    EXPECT_FALSE(log.broken);
+    EXPECT_THAT(log.summary.str(),
+                HasSubstr("  the log misses steps 1 time, first before line 14: the chart is in "
+                          "NoErrorPresent where the log left it in ErrorPresent\n"));
+    EXPECT_THAT(log.summary.str(), HasSubstr("  judged up to line 14, where the log misses steps\n"));
+}
+
 TEST(PromisesTest, ALogWithoutLevelTwoLetsNoneBeJudged) {
     const ReadLog log({registered("10:00:00.000") +
                        machine("10:00:01.000", 3,

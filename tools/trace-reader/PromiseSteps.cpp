@@ -69,7 +69,7 @@ struct PromiseSteps::Run {
     explicit Run(const Positions& where) : positions(where) {}
 
     void flush() {
-        if (!current) {
+        if (!current || gap) {
             return;
         }
         if (!breach && checker.check(*current)) {
@@ -89,7 +89,7 @@ struct PromiseSteps::Run {
     }
 
     void add(const Outbound& outbound) {
-        if (current) {
+        if (current && !gap) {
             current->outbound.push_back(outbound);
         }
     }
@@ -159,6 +159,7 @@ struct PromiseSteps::Run {
     Where breachAt;
     bool registered = false;
     bool startsRegistered = false;
+    std::optional<Where> gap; // where the log first misses steps; nothing is judged from there on
 };
 
 PromiseSteps::PromiseSteps(const Positions& positions) : mRun(std::make_unique<Run>(positions)) {}
@@ -203,6 +204,14 @@ void PromiseSteps::step(const Step& step) {
 
 void PromiseSteps::stateChange(const StateChange& change) {
     Run& run = *mRun;
+    if (change.unseen && !run.gap) {
+        // What the module did in the steps the log misses is not known; judging on would blame it.
+        run.gap = change.where;
+        run.current.reset();
+    }
+    if (run.gap) {
+        return;
+    }
     if (change.to == "PrepareForOff") {
         run.add(call(Outbound::Kind::PrepareForOff));
     }
@@ -235,6 +244,9 @@ std::vector<std::string> PromiseSteps::report(const InputCounts& counts) const {
         "side), 3 (leaving an error) and 4 (requests honoured, against the module's own count); "
         "not 1 and 5, since the log holds neither the error sets' lists nor the client's calls, "
         "nor 6, since it holds no confirmations, error-set writes or device states");
+    if (mRun->gap) {
+        lines.push_back("  judged up to " + mRun->positions.of(*mRun->gap) + ", where the log misses steps");
+    }
     if (mRun->startsRegistered) {
         lines.emplace_back("  the log starts after the module registered");
     }

@@ -38,6 +38,9 @@ struct StateChange {
     std::optional<double> time;
     std::string timeText;
     std::string event; // the event that made it, empty for a new machine
+    // Known only from the state before an event, which differs from where the log left the
+    // chart: the log misses the steps between (lines lost, levels switched off for a while).
+    bool unseen = false;
 };
 
 // What the reader hands its step, in the log's order: each step, then the state changes it

@@ -28,11 +28,12 @@ bool StepReader::pendingTakes(const std::string& event) const {
     return mEvent && !mEvent->after && (mEvent->name.empty() || mEvent->name == event);
 }
 
-void StepReader::moveTo(const std::string& state, const Step& cause, const std::string& event) {
+void StepReader::moveTo(const std::string& state, const Step& cause, const std::string& event, bool unseen) {
     if (state == mState) {
         return;
     }
-    StateChange change{mState, state, cause.where, cause.time, cause.timeText, event};
+    StateChange change{
+        mState, state, cause.where, cause.time, cause.timeText, event, unseen && !mState.empty()};
     mState = state;
     mSink.stateChange(change);
 }
@@ -45,7 +46,7 @@ void StepReader::closeEvent() {
     mEvent.reset();
     mSink.step(event);
     if (event.before) {
-        moveTo(*event.before, event, event.name);
+        moveTo(*event.before, event, event.name, true);
     }
     if (event.after) {
         moveTo(*event.after, event, event.name);

@@ -26,7 +26,7 @@ public:
 private:
     void closeEvent();
     void openEvent(const LogRecord& record, const std::string& name);
-    void moveTo(const std::string& state, const Step& cause, const std::string& event);
+    void moveTo(const std::string& state, const Step& cause, const std::string& event, bool unseen = false);
     Step simpleStep(const LogRecord& record, Step::Kind kind) const;
     bool pendingTakes(const std::string& event) const;
 

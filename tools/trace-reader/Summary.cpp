@@ -113,6 +113,9 @@ void Summary::stateChange(const StateChange& change) {
         closeStay(*change.time, change.where);
         mSince = change.time;
     }
+    if (change.unseen && mUnseenMoves++ == 0) {
+        mFirstUnseen = change;
+    }
     ++mEntries[change.to];
     if (!change.from.empty()) {
         ++mMoves[{change.from, change.to}];

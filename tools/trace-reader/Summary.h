@@ -59,6 +59,9 @@ public:
     // Moves at which the log's time went back (a clock set back, logs given out of order); the
     // stay before such a move counts no time.
     std::size_t timeWentBack() const { return mTimeWentBack; }
+    // Moves the log does not show, known from the state before a later event.
+    std::size_t unseenMoves() const { return mUnseenMoves; }
+    const std::optional<StateChange>& firstUnseen() const { return mFirstUnseen; }
     const std::optional<Where>& firstTimeBack() const { return mFirstTimeBack; }
 
     // Keyed by "EvRequestSystemState SystemStateStandby" and the like.
@@ -86,6 +89,8 @@ private:
     std::optional<double> mLastTime;
     Where mLastWhere;
     std::size_t mTimeWentBack = 0;
+    std::size_t mUnseenMoves = 0;
+    std::optional<StateChange> mFirstUnseen;
     std::optional<Where> mFirstTimeBack;
 
     std::vector<Episode> mEpisodes;

@@ -59,6 +59,14 @@ void writeLevels(std::ostream& out, const InputCounts& counts) {
     }
 }
 
+void writeUnseen(std::ostream& out, const Summary& summary, const Positions& positions) {
+    if (const auto& first = summary.firstUnseen()) {
+        out << "  the log misses steps " << times(summary.unseenMoves()) << ", first before "
+            << positions.of(first->where) << ": the chart is in " << shown(first->to)
+            << " where the log left it in " << shown(first->from) << '\n';
+    }
+}
+
 void writeFindings(std::ostream& out, const Findings& findings, const Positions& positions) {
     const std::vector<Finding> found = findings.found();
     if (found.empty()) {
@@ -212,6 +220,7 @@ void writeSummary(std::ostream& out, const InputCounts& counts, std::size_t file
                   const Summary& summary, const Positions& positions) {
     writeRead(out, counts, files, positions);
     writeLevels(out, counts);
+    writeUnseen(out, summary, positions);
     writeFindings(out, findings, positions);
     writeSteps(out, summary);
     writeStates(out, summary, positions);
