@@ -10,6 +10,11 @@
 #include <iostream>
 #include <memory>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #ifndef ERRORHANDLER_TRACE_VERSION
 #define ERRORHANDLER_TRACE_VERSION "unknown"
 #endif
@@ -118,6 +123,10 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // In text mode Windows ends standard input at the first Ctrl-Z byte; a log is read whole.
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     std::ios::sync_with_stdio(false);
     std::string error;
     const auto options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
