@@ -101,7 +101,7 @@ void Findings::step(const Step& step) {
             mPrepareNoClient = Mark{step.where, step.time, step.timeText};
             add(Kind::NoClient, step.where, step.timeText,
                 "\"mClient not set\" on the prepareForOff of " + mPositions.of(mPrepare->where) +
-                    ": no client heard it, so no EvPreparedForOff can come");
+                    ": no client heard it");
         } else if (const Refusal refused = refusal(step.name); refused != Refusal::None) {
             const std::string what = refused == Refusal::Client ? std::string("setClient")
                                      : mLastLifecycle           ? *mLastLifecycle
