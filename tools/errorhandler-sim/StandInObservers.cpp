@@ -1,6 +1,7 @@
 #include "StandInObservers.h"
 
 #include "OutputLines.h"
+#include "ShownTraceLevels.h"
 
 #include <tarn/iface/vusk/ModuleHost.h>
 
@@ -22,6 +23,10 @@ StandInObservers::StandInObservers(Recorder& recorder, bool traceLocation, std::
         recorder.emit(reportLine(set, subscriber, iface::welt::subscriberCount(set) > 1, errors));
     });
     fen::rask::setSink([&recorder, traceLocation, alsoTo](const fen::rask::Record& record) {
+        if (!record.fatal && !isTraceLevelShown(record.level)) {
+            recorder.emitUnprinted(recordLine(record, traceLocation));
+            return;
+        }
         recorder.emit(recordLine(record, traceLocation));
         if (alsoTo) {
             alsoTo(record);
