@@ -12,6 +12,7 @@ void registerChartBenchmarks();
 void registerTraceBenchmarks();
 void registerAllocationBenchmarks();
 void registerPeerBenchmarks();
+void registerTraceReaderBenchmarks();
 
 namespace names {
 inline constexpr char floorPipelined[] = "floor/post/pipelined";
@@ -36,6 +37,7 @@ inline constexpr char chartOn[] = "chart/process_event/trace_1-3";
 inline constexpr char chartDropped[] = "chart/process_event/trace_1-3/lines_dropped";
 
 inline constexpr char traceDisabled[] = "trace/disabled_statement";
+inline constexpr char traceReaderMillionLines[] = "trace_reader/million_lines";
 
 inline constexpr char allocFloorPost[] = "allocations/floor/post";
 inline constexpr char allocFloorErrorRound[] = "allocations/floor/error_round_tasks";

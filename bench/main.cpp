@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     registerTraceBenchmarks();
     registerAllocationBenchmarks();
     registerPeerBenchmarks();
+    registerTraceReaderBenchmarks();
 
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

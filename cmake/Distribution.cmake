@@ -3,8 +3,8 @@
 #   bin/             the module library, alone
 #   include/         the headers a host builds against: errorhandler/ (the module's own
 #                    interfaces) and platform/ (the platform's declarations it was built against)
-#   desk/            the stand-ins of the platform, the simulator, the demo scenario and a
-#                    README.txt on the simulator
+#   desk/            the stand-ins of the platform, the simulator, the trace-log reader, the demo
+#                    scenario and a README.txt on the simulator and the reader
 #   examples/host/   a C++ host program
 #   README.txt, CHANGELOG.md, IMPORTS.txt
 #
@@ -34,7 +34,7 @@ install(TARGETS dalt_mirel2_errorhandler
     RUNTIME DESTINATION bin
     LIBRARY DESTINATION bin
     ARCHIVE DESTINATION lib COMPONENT development EXCLUDE_FROM_ALL)
-install(TARGETS ${TARN_DIST_LIBRARIES} errorhandler-sim
+install(TARGETS ${TARN_DIST_LIBRARIES} errorhandler-sim errorhandler-trace
     RUNTIME DESTINATION desk
     LIBRARY DESTINATION desk
     ARCHIVE DESTINATION lib COMPONENT development EXCLUDE_FROM_ALL)
@@ -61,7 +61,7 @@ function(tarn_dist_debug_file built installed)
 endfunction()
 ]])
 install(CODE "tarn_dist_debug_file(\"$<TARGET_FILE:dalt_mirel2_errorhandler>\" \"bin/$<TARGET_FILE_NAME:dalt_mirel2_errorhandler>\")")
-foreach(target ${TARN_DIST_LIBRARIES} errorhandler-sim)
+foreach(target ${TARN_DIST_LIBRARIES} errorhandler-sim errorhandler-trace)
     install(CODE "tarn_dist_debug_file(\"$<TARGET_FILE:${target}>\" \"desk/$<TARGET_FILE_NAME:${target}>\")")
 endforeach()
 
@@ -152,7 +152,7 @@ foreach(entry
         "include/errorhandler/|the entry point (ModuleEntry.h) and the module's interfaces"
         "include/platform/|the platform's declarations the module was built against"
         "desk/|tarn_vusk" "desk/|tarn_ao" "desk/|tarn_welt" "desk/|tarn_connector" "desk/|tarn_fen_rask"
-        "desk/|tarn_assertion" "desk/|errorhandler-sim"
+        "desk/|tarn_assertion" "desk/|errorhandler-sim" "desk/|errorhandler-trace"
         "desk/demo.txt|the demo scenario"
         "desk/README.txt|the simulator: scenarios, output, transcripts, exit status"
         "examples/host/host.cpp|a C++ host program (below)"
@@ -239,7 +239,8 @@ whatever levels are on. The stand-in trace library takes its levels from the env
   FEN_RASK_LEVELS   the levels to write, e.g. 1,2,3, or none (default: none)
   FEN_RASK_FILE     a file to append the records to (default: standard error)
 In the simulator, --trace 1,2 on the command line or the command \"trace 2,3\" in a scenario
-sets the levels.
+sets the levels. errorhandler-trace LOG reads such a log back: the module's steps, a summary
+with what went wrong found first, a Gantt chart (--mermaid FILE); --help says more.
 
 ${TARN_DIST_INTEGRATING}
 The host example

@@ -18,7 +18,8 @@ function(tarn_file_description variable target)
         "tarn_connector|stand-in: controller connector"
         "tarn_fen_rask|stand-in: trace library"
         "tarn_assertion|stand-in: assertion service"
-        "errorhandler-sim|the module host simulator")
+        "errorhandler-sim|the module host simulator"
+        "errorhandler-trace|the trace-log reader")
     # clang-format on
     set(description "Dalt_Mirel2 error handler: ${target}")
     foreach(entry ${descriptions})

@@ -17,7 +17,7 @@ std::optional<Options> parse(std::vector<const char*> arguments, std::string& er
 TEST(CommandLineTest, EachOptionSetsItsField) {
     std::string error;
     const auto options = parse({"--module", "m.so", "--name", "N", "--trace", "2", "--trace-location",
-                                "--check", "--mermaid", "-", "run.txt"},
+                                "--check", "--mermaid", "-", "--mermaid-split", "12", "run.txt"},
                                error);
 
     ASSERT_TRUE(options) << error;
@@ -28,6 +28,7 @@ TEST(CommandLineTest, EachOptionSetsItsField) {
     EXPECT_TRUE(options->traceLocation);
     EXPECT_TRUE(options->check);
     EXPECT_EQ(options->mermaidPath, "-");
+    EXPECT_EQ(options->mermaidSplit, 12);
     EXPECT_EQ(options->scenario, "run.txt");
     // --update goes with --check, a file and no --trace (refused otherwise, below).
     EXPECT_TRUE(parse({"--check", "--update", "run.txt"}, error)->update);
@@ -55,6 +56,8 @@ struct BadCase {
     const char* error;
 };
 
+constexpr const char* kSplitRange = "--mermaid-split needs a number of commands from 1 to 2147483647";
+
 class BadCommandLineTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadCommandLineTest, IsRefusedWithItsReason) {
@@ -73,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--check", "--update"}, "--update needs --check and a scenario file"},
                       BadCase{{"--check", "--update", "-"}, "--update needs --check and a scenario file"},
                       BadCase{{"--check", "--update", "--trace", "2", "a.txt"},
-                              "--update takes no --trace: a transcript sets its own levels"}));
+                              "--update takes no --trace: a transcript sets its own levels"},
+                      BadCase{{"--mermaid-split", "0"}, kSplitRange},
+                      BadCase{{"--mermaid-split", "many"}, kSplitRange}));
 
 // The usage text is built from the same rows: each option appears in it.
 TEST(CommandLineTest, UsageNamesEveryOption) {

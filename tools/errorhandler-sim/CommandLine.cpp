@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <Words.h>
+
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,8 @@ struct OptionRow {
     std::string_view help;  // '\n' starts a further line
     void (*apply)(Options& options, const std::string& value);
 };
+
+static_assert(kCommandsPerDiagram == 50 && kMermaidTextLimit == 50000, "--mermaid-split's help names them");
 
 // clang-format off
 const std::vector<OptionRow>& optionTable() {
@@ -39,9 +43,14 @@ const std::vector<OptionRow>& optionTable() {
             [](O o, V) { o.update = true; }},
         {"--promises", "", "check the run against the module's promises; a broken one is status 1",
             [](O o, V) { o.promises = true; }},
-        {"--mermaid", "FILE", "write the run as a Markdown file with a Mermaid sequence diagram;\n"
+        {"--mermaid", "FILE", "write the run as a Markdown file with Mermaid sequence diagrams;\n"
                               "- writes it to standard output in place of the run's lines",
             [](O o, V v) { o.mermaidPath = v; }},
+        {"--mermaid-split", "N", "at most N commands a diagram (default 50): a longer run is split, each\n"
+                                 "diagram ending before a section of the scenario in its second half where\n"
+                                 "there is one; a diagram longer than Mermaid draws (50000 characters)\n"
+                                 "gives exit status 2",
+            [](O o, V v) { o.mermaidSplit = calls::parseInt32(v).value_or(0); }},
         {"--version", "", "print the simulator's version", [](O o, V) { o.action = Options::Action::Version; }},
         {"--help", "", "print this text", [](O o, V) { o.action = Options::Action::Help; }},
     };
@@ -103,11 +112,15 @@ std::optional<Options> parseCommandLine(int argc, const char* const* argv, std::
         error = "--update takes no --trace: a transcript sets its own levels";
         return std::nullopt;
     }
+    if (options.mermaidSplit < 1) {
+        error = "--mermaid-split needs a number of commands from 1 to 2147483647";
+        return std::nullopt;
+    }
     return options;
 }
 
 std::string usage() {
-    constexpr std::size_t kIndent = 20;
+    constexpr std::size_t kIndent = 21;
     const std::string program = "usage: errorhandler-sim";
     std::string text = program;
     std::size_t lineLength = text.size();
@@ -130,9 +143,9 @@ std::string usage() {
         text += line + '\n';
     }
     return text +
-           "  SCENARIO          the scenario file; '-' or none reads standard input\n"
+           "  SCENARIO           the scenario file; '-' or none reads standard input\n"
            "Exit status: 0 done, 1 --check found differences or a promise broke, 2 error of the simulator\n"
-           "or the scenario, 3 assertion report.\n";
+           "or the scenario or a diagram too long to draw, 3 assertion report.\n";
 }
 
 } // namespace tarn::sim

@@ -2,6 +2,8 @@
 // the parser and the usage text work.
 #pragma once
 
+#include "MermaidWriter.h"
+
 #include <optional>
 #include <string>
 
@@ -15,10 +17,11 @@ struct Options {
     std::optional<std::string> traceLevels; // given with --trace
     bool traceLocation = false;
     bool check = false;
-    bool update = false;        // with check: the scenario's expected lines become the run's
-    bool promises = false;      // check the run against the module's promises
-    std::string mermaidPath;    // empty: no diagram; "-": standard output
-    std::string scenario = "-"; // "-": standard input
+    bool update = false;                    // with check: the scenario's expected lines become the run's
+    bool promises = false;                  // check the run against the module's promises
+    std::string mermaidPath;                // empty: no diagram; "-": standard output
+    int mermaidSplit = kCommandsPerDiagram; // commands a diagram holds at most
+    std::string scenario = "-";             // "-": standard input
 };
 
 // The options, or nothing with the reason in error.

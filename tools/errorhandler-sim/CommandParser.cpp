@@ -337,7 +337,11 @@ ScenarioLine parseScenarioLine(std::string_view text) {
         text = trim(text.substr(1));
     }
     ScenarioLine line;
-    if (text.empty() || text.front() == '#') {
+    if (text.empty()) {
+        return line;
+    }
+    if (text.front() == '#') {
+        line.comment = std::string(trim(text.substr(1)));
         return line;
     }
     switch (text.front()) {

@@ -20,9 +20,10 @@ namespace tarn::sim {
 struct ScenarioLine {
     enum class Kind { Ignored, Expectation, Command, Invalid };
     Kind kind = Kind::Ignored;
-    std::string expectation; // Expectation: the line without surrounding blanks
-    Command command;         // Command
-    std::string error;       // Invalid: why the line is not a command
+    std::string expectation;            // Expectation: the line without surrounding blanks
+    std::optional<std::string> comment; // Ignored: a comment line's text after '#', trimmed
+    Command command;                    // Command
+    std::string error;                  // Invalid: why the line is not a command
 };
 
 ScenarioLine parseScenarioLine(std::string_view line);

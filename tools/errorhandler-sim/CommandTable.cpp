@@ -1,9 +1,9 @@
 #include "CommandTable.h"
 
-#include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include "ShownTraceLevels.h"
 
 #include <SystemStateNames.h>
-#include <fen_rask_host.h>
+#include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 
 #include <algorithm>
 
@@ -87,7 +87,7 @@ std::vector<CommandRow> makeTable() {
             [](T, C c) { welt::serviceNotification(c.set, c.first); },
             {Drawing::Shape::Message, Participant::ErrorService, "serviceNotification"}},
         {"trace LEVELS", "enable exactly these trace levels (1,2,3 in any selection, or none)", Need::Nothing,
-            Run::AtOnce, [](T, C c) { fen::rask::setLevels(c.levels); }, note(Participant::Host)},
+            Run::AtOnce, [](T, C c) { showTraceLevels(c.levels); }, note(Participant::Host)},
         {"unload", "release the module and unload its library (the last command)", Need::Module, Run::Unload,
             nullptr, fromHost("unload")},
         {"help", "this list", Need::Nothing, Run::ByInterpreter, nullptr, kHidden},

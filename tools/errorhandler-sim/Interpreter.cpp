@@ -14,6 +14,9 @@ bool Interpreter::handleLine(int number, std::string_view line) {
     const ScenarioLine parsed = parseScenarioLine(line);
     switch (parsed.kind) {
     case ScenarioLine::Kind::Ignored:
+        if (parsed.comment) {
+            mRecorder.comment(*parsed.comment);
+        }
         return true;
     case ScenarioLine::Kind::Expectation:
         mRecorder.expect(number, parsed.expectation);

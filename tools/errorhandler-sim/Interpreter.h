@@ -1,5 +1,6 @@
 // The scenario interpreter: reads scenario lines, echoes each command into the recorder,
-// collects the expected lines that follow it, and has the simulation carry the command out.
+// collects the expected lines that follow it, and has the simulation carry the command out; the
+// comment lines go to the recorder too, for the diagram.
 //
 // A line that is no valid command, a command whose target does not exist yet, and any command
 // after 'unload' are errors of the scenario: each is reported on the diagnostics stream with

@@ -38,6 +38,16 @@ void Recorder::emit(const std::string& line) {
     write(line);
 }
 
+void Recorder::comment(const std::string& text) {
+    emitUnprinted(text.empty() ? "#" : "# " + text);
+}
+
+void Recorder::emitUnprinted(const std::string& line) {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    RecordedBlock& block = mBlocks.back();
+    block.unprinted.push_back({block.actual.size(), line});
+}
+
 std::vector<RecordedBlock> Recorder::blocks() const {
     const std::lock_guard<std::mutex> lock(mMutex);
     return mBlocks;

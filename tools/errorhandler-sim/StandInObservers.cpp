@@ -1,6 +1,7 @@
 #include "StandInObservers.h"
 
 #include "OutputLines.h"
+#include "ShownTraceLevels.h"
 
 #include <CallText.h>
 
@@ -10,6 +11,10 @@ StandInObservers::StandInObservers(Recorder& recorder, bool traceLocation, std::
                                    fen::rask::Sink alsoTo)
     : mCalls([&recorder](const calls::Outbound& call) { recorder.emit(calls::lineOf(call)); }) {
     fen::rask::setSink([&recorder, traceLocation, alsoTo](const fen::rask::Record& record) {
+        if (!record.fatal && !isTraceLevelShown(record.level)) {
+            recorder.emitUnprinted(recordLine(record, traceLocation));
+            return;
+        }
         recorder.emit(recordLine(record, traceLocation));
         if (alsoTo) {
             alsoTo(record);

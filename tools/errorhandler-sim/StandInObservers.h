@@ -4,7 +4,8 @@
 //
 // The stand-ins keep their own behaviour; the observers only watch. An assertion report ends
 // the run: after its line is recorded, onAssertion is called, and it must not return. A trace
-// library record goes to alsoTo as well, when one is given.
+// library record goes to alsoTo as well, when one is given; a record of a level that the run does
+// not show (ShownTraceLevels.h) is recorded as unprinted and goes nowhere else.
 #pragma once
 
 #include "Recorder.h"

@@ -5,6 +5,7 @@
 #include "ExpectationCheck.h"
 #include "Interpreter.h"
 #include "MermaidWriter.h"
+#include "ShownTraceLevels.h"
 #include "SimulatedHost.h"
 #include "StandInObservers.h"
 #include "TranscriptUpdate.h"
@@ -199,18 +200,38 @@ int checkExpectations(const Options& options, const std::vector<RecordedBlock>& 
     return status == 0 ? 1 : status;
 }
 
+// Names each diagram that is longer than Mermaid draws, and tells whether there was one.
+bool reportLongDiagrams(const Options& options, const std::vector<std::size_t>& lengths) {
+    bool tooLong = false;
+    for (std::size_t index = 0; index < lengths.size(); ++index) {
+        if (lengths[index] <= kMermaidTextLimit) {
+            continue;
+        }
+        std::cerr << "errorhandler-sim: " << options.mermaidPath << ": diagram " << index + 1 << " of "
+                  << lengths.size() << " has " << lengths[index]
+                  << " characters, more than Mermaid's default "
+                  << "limit of " << kMermaidTextLimit
+                  << "; a smaller --mermaid-split draws fewer commands each" << std::endl;
+        tooLong = true;
+    }
+    return tooLong;
+}
+
 // Writes what the options ask for after the run and gives the exit status.
 int finish(const Options& options, Outputs& outputs, const Recorder& recorder, const std::string& scenario,
            int status) {
     const auto blocks = recorder.blocks();
+    bool diagramTooLong = false;
     if (outputs.mermaid) {
-        const std::string document = mermaidDocument("errorhandler-sim: " + sourceName(options), blocks);
-        std::fwrite(document.data(), 1, document.size(), outputs.mermaid.get());
+        const auto document =
+            mermaidDocument("errorhandler-sim: " + sourceName(options), blocks, options.mermaidSplit);
+        std::fwrite(document.markdown.data(), 1, document.markdown.size(), outputs.mermaid.get());
         if (std::fflush(outputs.mermaid.get()) != 0 || std::ferror(outputs.mermaid.get()) != 0) {
             std::cerr << "errorhandler-sim: cannot write " << options.mermaidPath << ": " << lastError()
                       << std::endl;
             status = status == 0 ? 2 : status;
         }
+        diagramTooLong = reportLongDiagrams(options, document.diagramLengths);
     }
     if (options.check && status != 2) {
         status = checkExpectations(options, blocks, scenario, status);
@@ -218,6 +239,8 @@ int finish(const Options& options, Outputs& outputs, const Recorder& recorder, c
     if (options.promises && status != 2) {
         status = checkPromises(options, blocks) && status == 0 ? 1 : status;
     }
+    // A diagram that Mermaid would not draw is an error of the output; the checks still report.
+    status = diagramTooLong && status < 2 ? 2 : status;
     std::cout.flush();
     std::fflush(stdout);
     return status;
@@ -255,7 +278,8 @@ int run(const Options& options, Outputs& outputs, const std::string& levels) {
     }
     const bool linesShown = !options.check && outputs.mermaid.get() != stdout;
     Recorder recorder(linesShown ? stdout : nullptr);
-    fen::rask::setLevels(levels);
+    watchMachineStates(outputs.mermaid != nullptr);
+    showTraceLevels(levels);
     // The levels the run starts with open its transcript, which so checks the same without them.
     if (levels != "none") {
         recorder.beginCommand(0, parseScenarioLine("trace " + levels).command);

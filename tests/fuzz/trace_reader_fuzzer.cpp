@@ -1,0 +1,65 @@
+// Reads arbitrary bytes as a trace log, in the stand-in's layout and in a layout given by a
+// regular expression, with the promises judged and every picture drawn, and fails on a crash, a
+// sanitizer report or a line that the reader neither read nor counted as skipped.
+#include <Analysis.h>
+#include <MermaidWriter.h>
+#include <SummaryWriter.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace tarn::tracelog;
+
+const char* const foreignFormat = R"((?<time>\S+ \S+) (?<level>\w+) \[(?<tag>\w+)\] (?<text>.*))";
+
+void read(const std::string& log, AnalysisSettings settings) {
+    std::ostringstream out;
+    Analysis analysis(std::move(settings), {"a.log", "b.log"}, out);
+    // The same bytes as two logs, so that the second starts amid whatever the first left open.
+    for (std::size_t file = 0; file < 2; ++file) {
+        std::istringstream in(log);
+        analysis.read(in, file);
+    }
+    analysis.finish();
+    const InputCounts& counts = analysis.counts();
+    const std::size_t sorted = counts.module + counts.foreign + counts.blank + counts.unreadable +
+                               counts.notUnderstood + counts.outsideTime;
+    if (sorted != counts.lines) {
+        std::fprintf(stderr, "trace reader fuzzer: %zu lines read, %zu of them sorted\n", counts.lines,
+                     sorted);
+        std::abort();
+    }
+    writeSummary(out, counts, 2, analysis.findings(), analysis.summary(), analysis.positions());
+    if (const PromiseSteps* promises = analysis.promises()) {
+        promises->report(counts);
+    }
+    writeMermaid(out, "fuzz", analysis.summary(), counts.datedTimes);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string log(reinterpret_cast<const char*>(data), size);
+    AnalysisSettings standIn;
+    standIn.promises = true;
+    standIn.timeline = true;
+    read(log, standIn);
+
+    AnalysisSettings foreign;
+    std::string error;
+    static const auto layout = RecordLayout::fromFormat(foreignFormat, error);
+    if (!layout) {
+        std::fprintf(stderr, "trace reader fuzzer: %s\n", error.c_str());
+        std::abort();
+    }
+    foreign.layout = *layout;
+    foreign.window = TimeWindow(parseTimeStamp("09:00:00"), parseTimeStamp("2026-12-24 18:00:00"));
+    read(log, foreign);
+    return 0;
+}

@@ -1,0 +1,121 @@
+// Each finding from a small log that shows it, with the line and time where it shows; and logs
+// that show nothing wrong give none.
+#include "trace_log_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tarn::tracelog::logs {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::string firstError =
+    event("10:00:01.000", "EvErrorAdded", noError, preparing, "EvErrorAdded [nErrors=1]");
+
+TEST(FindingsTest, EachFromALogThatShowsIt) {
+    const struct {
+        const char* name;
+        std::string log;
+        std::string expected; // the finding's line as the summary writes it
+    } cases[] = {
+        {"a prepareForOff answered later than the stuck limit",
+         registered("10:00:00.000") + firstError +
+             event("10:05:00.000", "EvPreparedForOff", preparing, present),
+         "line 4 (2026-12-24 10:00:01.000): prepareForOff unanswered for 299.000 s (4 min 59 s), until "
+         "EvPreparedForOff at line 7 (2026-12-24 10:05:00.000); no EvPreparedForOff came: the client did not "
+         "answer"},
+        {"a prepareForOff still unanswered when the log ends",
+         registered("10:00:00.000") + firstError +
+             record("10:00:02.000", 2, "ErrorHandler::requestSystemState [state=SystemStateService]") +
+             event("12:00:02.000", "EvErrorAdded", preparing, preparing, "EvErrorAdded [nErrors=2]"),
+         "line 4 (2026-12-24 10:00:01.000): prepareForOff still unanswered when the log ends at 2026-12-24 "
+         "12:00:02.000, 7201.000 s (2 h 0 min 1 s) later: the chart waits in PrepareForOff from 2026-12-24 "
+         "10:00:01.000 on"},
+        {"mClient not set on a prepareForOff",
+         registered("10:00:00.000") + firstError +
+             record("10:00:01.000", 2, "ErrorHandler::requestSystemState [state=SystemStateService]") +
+             record("10:00:01.001", 0, "mClient not set"),
+         "line 8 (2026-12-24 10:00:01.001): \"mClient not set\" on the prepareForOff of line 4: no client "
+         "heard "
+         "it"},
+        {"a count below 0",
+         registered("10:00:00.000") +
+             event("10:00:01.000", "EvErrorRemoved", noError, noError, "EvErrorRemoved [nErrors=-1]"),
+         "line 4 (2026-12-24 10:00:01.000): EvErrorRemoved brought the error count to -1: more errors "
+         "removed "
+         "than added"},
+        {"an event after EvStop",
+         registered("10:00:00.000") + record("10:00:01.000", 1, "stopModule") +
+             event("10:00:01.000", "EvStop", noError, "Stopped") +
+             event("10:00:02.000", "EvRequestSystemState", "Stopped", "Stopped"),
+         "line 7 (2026-12-24 10:00:02.000): event EvRequestSystemState processed after EvStop"},
+        {"a lifecycle step refused",
+         registered("10:00:00.000") + record("10:00:01.000", 1, "initModule") +
+             record("10:00:01.000", 0, "mErrorHandler already set"),
+         "line 5 (2026-12-24 10:00:01.000): initModule refused: \"mErrorHandler already set\""},
+        {"a second client refused",
+         registered("10:00:00.000") + record("10:00:01.000", 0, "mClient already set"),
+         "line 4 (2026-12-24 10:00:01.000): setClient refused: \"mClient already set\""},
+        {"a gap while requests waited",
+         registered("10:00:00.000") + firstError +
+             event("10:00:02.000", "EvPreparedForOff", preparing, present) +
+             event("10:00:03.000", "EvRequestSystemState", present, present,
+                   "EvRequestSystemState [state=SystemStateStandby]") +
+             event("10:30:00.000", "EvErrorAdded", present, present, "EvErrorAdded [nErrors=2]"),
+         "line 12 (2026-12-24 10:30:00.000): nothing for 1797.000 s (29 min 57 s) while 1 system-state "
+         "request of "
+         "the client waited, held back since line 9 (2026-12-24 10:00:03.000)"},
+    };
+    for (const auto& testCase : cases) {
+        const ReadLog log({testCase.log});
+        EXPECT_THAT(log.summary.str(), HasSubstr("  " + testCase.expected)) << testCase.name;
+    }
+}
+
+TEST(FindingsTest, NamesWhyAPrepareForOffWaitsWhenNoClientHeardIt) {
+    const ReadLog log(
+        {registered("10:00:00.000") + firstError + record("10:00:01.001", 0, "mClient not set")});
+    EXPECT_THAT(log.summary.str(), HasSubstr("on; no client was registered (\"mClient not set\" at line 7)"));
+}
+
+TEST(FindingsTest, TheLogEndsAtItsLastRecordOfAnyComponent) {
+    const ReadLog log({registered("10:00:00.000") + firstError +
+                       "2026-12-24 11:00:01.000 | 9 | 2 | SPOOLER | s.cpp:1 | s | job 7 rejected\n"});
+    EXPECT_THAT(log.summary.str(), HasSubstr("prepareForOff still unanswered when the log ends at 2026-12-24 "
+                                             "11:00:01.000, 3600.000 s (1 h 0 min 0 s) later"));
+}
+
+TEST(FindingsTest, PutsTheStuckChartInTheSummarysFirstLines) {
+    const ReadLog log({registered("10:00:00.000") + firstError});
+    std::istringstream summary(log.summary.str());
+    std::string line;
+    for (int number = 0; number < 4 && std::getline(summary, line);) {
+        ++number;
+    }
+    EXPECT_THAT(line, HasSubstr("the chart waits in PrepareForOff from 2026-12-24 10:00:01.000 on"));
+}
+
+TEST(FindingsTest, NoneInAnErrorRoundThatEndsWell) {
+    const ReadLog log(
+        {registered("10:00:00.000") + firstError +
+         event("10:00:02.000", "EvPreparedForOff", preparing, present) +
+         event("10:00:03.000", "EvErrorRemoved", present, noError, "EvErrorRemoved [nErrors=0]") +
+         record("10:00:03.000", 2, "ErrorHandler::requestEngineReboot")});
+    EXPECT_TRUE(log.found.empty());
+    EXPECT_THAT(log.summary.str(), HasSubstr("findings: none"));
+}
+
+TEST(FindingsTest, KeepsTheFirstTenOfAKindAndCountsTheRest) {
+    std::string log = registered("10:00:00.000");
+    for (int round = 0; round < 12; ++round) {
+        log += event("10:00:01.000", "EvErrorRemoved", noError, noError, "EvErrorRemoved [nErrors=-1]") +
+               event("10:00:01.000", "EvErrorAdded", noError, noError, "EvErrorAdded [nErrors=0]");
+    }
+    const ReadLog read({log});
+    EXPECT_EQ(read.found.size(), 10U);
+    EXPECT_THAT(read.summary.str(), HasSubstr("and 2 more count below 0"));
+}
+
+} // namespace
+} // namespace tarn::tracelog::logs

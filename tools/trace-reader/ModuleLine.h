@@ -1,0 +1,48 @@
+// The module's own trace texts, recognised: the lifecycle steps, the state machine's lines
+// before and after each event, the chart's reactions, discarded and unconsumed events, the
+// handler's requests to the controller, and fatal records.
+#pragma once
+
+#include "LogRecord.h"
+
+#include <optional>
+#include <string>
+
+namespace tarn::tracelog {
+
+struct ModuleLine {
+    enum class Kind {
+        Lifecycle,    // name: initModule, registerModule, connectModule, stopModule, disconnectModule
+        Processing,   // "Processing event [": event, states (before)
+        Processed,    // "Event processed [": event, states (after)
+        CurrentState, // "Current state [": states
+        Unconsumed,   // "unconsumed event [": event, states
+        Discarded,    // "Discarded event": event, states (short names)
+        Reaction,     // "EvErrorAdded [nErrors=1]" and the like: event, nErrors or state
+        Request,      // "ErrorHandler::requestSystemState [state=...]": state
+        EngineReboot, // "ErrorHandler::requestEngineReboot"
+        Fatal,        // any fatal record: name is its text
+        Unknown,      // a record of the module that none of these describes
+    };
+    Kind kind = Kind::Unknown;
+    std::string name;   // lifecycle step, event or fatal text
+    std::string states; // the innermost active states, short names joined by ", "; empty: none
+    std::optional<int> nErrors;
+    std::string state; // the system state of a reaction or request, as the log names it
+};
+
+ModuleLine recognise(const LogRecord& record);
+
+// What a fatal record says of a call the module refused: a lifecycle step ("mErrorHandler already
+// set", "mErrorHandler not set", "mStateMachine not set"), a second client ("mClient already
+// set"), or nothing of the kind ("mClient not set" is a notification without a client).
+enum class Refusal { None, Step, Client };
+Refusal refusal(const std::string& fatalText);
+
+// Whether the chart passes a system state on during an error: reboot and shutdown only.
+bool passesDuringError(const std::string& state);
+
+// The chart's leaf states by name, in the order the summary lists them.
+inline constexpr const char* chartStates[] = {"NoErrorPresent", "PrepareForOff", "ErrorPresent", "Stopped"};
+
+} // namespace tarn::tracelog

@@ -1,0 +1,89 @@
+#include "TimelineWriter.h"
+
+#include "ShownText.h"
+
+#include <algorithm>
+
+namespace tarn::tracelog {
+
+namespace {
+
+std::string orUnknown(const std::optional<std::string>& state) {
+    if (!state) {
+        return "?";
+    }
+    return state->empty() ? std::string("(none)") : shown(*state);
+}
+
+std::string describe(const Step& step) {
+    switch (step.kind) {
+    case Step::Kind::Lifecycle:
+        return shown(step.name);
+    case Step::Kind::Event: {
+        std::string text = step.name.empty() ? std::string("(event)") : shown(step.name);
+        if (step.nErrors) {
+            text += " nErrors=" + std::to_string(*step.nErrors);
+        }
+        if (step.name == "EvRequestSystemState" && !step.state.empty()) {
+            text += " requested=" + shown(step.state);
+        }
+        if (step.name == "EvNotifySystemState" && !step.state.empty()) {
+            text += " current=" + shown(step.state);
+        }
+        return text + ": " + orUnknown(step.before) + " -> " + orUnknown(step.after);
+    }
+    case Step::Kind::Request:
+        return "  sent requestSystemState " + shown(step.state);
+    case Step::Kind::EngineReboot:
+        return "  sent requestEngineReboot";
+    case Step::Kind::Discarded:
+        return "  discarded " + shown(step.name) + " in " + shown(step.inState);
+    case Step::Kind::Unconsumed:
+        return "  unconsumed " + shown(step.name) + " in " + shown(step.inState);
+    case Step::Kind::Fatal:
+        return "  fatal \"" + shown(step.name) + "\"";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string TimelineWriter::line(const Step& step) const {
+    const std::string time = step.timeText.empty() ? std::string("-") : shown(step.timeText);
+    // Positions padded to one width, so that the steps line up in a log of up to 99,999 lines.
+    std::string position = mPositions.of(step.where);
+    position.resize(std::max<std::size_t>(position.size(), 10), ' ');
+    return time + "  " + position + " " + describe(step);
+}
+
+void TimelineWriter::step(const Step& step) {
+    ++mSteps;
+    if (mAsked) {
+        mOut << line(step) << '\n';
+        return;
+    }
+    if (mSteps <= shortLog) {
+        mKept.push_back(line(step));
+        return;
+    }
+    mKept.clear();
+}
+
+void TimelineWriter::end(std::optional<double> /*lastTime*/, const std::string& /*lastTimeText*/) {
+    if (mAsked) {
+        mOut << '\n';
+        return;
+    }
+    if (mSteps > shortLog) {
+        mOut << "timeline: " << mSteps << " steps, more than " << shortLog << "; --timeline writes them\n\n";
+        return;
+    }
+    for (const std::string& kept : mKept) {
+        mOut << kept << '\n';
+    }
+    if (!mKept.empty()) {
+        mOut << '\n';
+    }
+}
+
+} // namespace tarn::tracelog

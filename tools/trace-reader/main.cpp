@@ -1,0 +1,146 @@
+// errorhandler-trace: reads the module's trace logs and tells what it did and what went wrong.
+#include "Analysis.h"
+#include "CommandLine.h"
+#include "MermaidWriter.h"
+#include "SummaryWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#ifndef ERRORHANDLER_TRACE_VERSION
+#define ERRORHANDLER_TRACE_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace tarn::tracelog;
+
+constexpr int statusClean = 0;
+constexpr int statusFound = 1;
+constexpr int statusError = 2;
+
+int fail(const std::string& message) {
+    std::cerr << "errorhandler-trace: " << message << '\n';
+    return statusError;
+}
+
+std::string reason() {
+    return std::strerror(errno);
+}
+
+// Every log opened before any is read, so that a wrong name stops the run before its output.
+bool openLogs(const std::vector<std::string>& names, std::vector<std::unique_ptr<std::ifstream>>& files,
+              std::string& error) {
+    for (const std::string& name : names) {
+        if (name == "-") {
+            files.emplace_back();
+            continue;
+        }
+        auto file = std::make_unique<std::ifstream>(name, std::ios::binary);
+        // Opening a folder succeeds on some systems; reading from it does not.
+        if (*file) {
+            file->peek();
+        }
+        if (!*file && !file->eof()) {
+            error = "cannot read " + name + ": " + reason();
+            return false;
+        }
+        file->clear();
+        files.push_back(std::move(file));
+    }
+    return true;
+}
+
+int run(const Options& options) {
+    AnalysisSettings settings;
+    if (options.format) {
+        std::string error;
+        auto layout = RecordLayout::fromFormat(*options.format, error);
+        if (!layout) {
+            return fail(error);
+        }
+        settings.layout = std::move(*layout);
+    }
+    settings.window = TimeWindow(options.since, options.until);
+    settings.stuckSeconds = options.stuckSeconds;
+    settings.timeline = options.timeline;
+    settings.promises = options.promises;
+
+    const std::vector<std::string> names =
+        options.logs.empty() ? std::vector<std::string>{"-"} : options.logs;
+    std::vector<std::unique_ptr<std::ifstream>> files;
+    std::string error;
+    if (!openLogs(names, files, error)) {
+        return fail(error);
+    }
+    std::ofstream mermaid;
+    if (options.mermaid) {
+        mermaid.open(*options.mermaid, std::ios::binary);
+        if (!mermaid) {
+            return fail("cannot write " + *options.mermaid + ": " + reason());
+        }
+    }
+
+    Analysis analysis(std::move(settings), names, std::cout);
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        std::istream& in = files[index] ? static_cast<std::istream&>(*files[index]) : std::cin;
+        analysis.read(in, index);
+        if (in.bad()) {
+            return fail("cannot read " + names[index] + ": " + reason());
+        }
+    }
+    analysis.finish();
+
+    writeSummary(std::cout, analysis.counts(), names.size(), analysis.findings(), analysis.summary(),
+                 analysis.positions());
+    bool broken = false;
+    if (const PromiseSteps* promises = analysis.promises()) {
+        for (const std::string& line : promises->report(analysis.counts())) {
+            std::cout << line << '\n';
+        }
+        broken = promises->broken();
+    }
+    if (options.mermaid) {
+        writeMermaid(mermaid, names.size() == 1 ? names.front() : std::to_string(names.size()) + " logs",
+                     analysis.summary(), analysis.counts().datedTimes);
+        mermaid.close();
+        if (!mermaid) {
+            return fail("cannot write " + *options.mermaid + ": " + reason());
+        }
+    }
+    std::cout.flush();
+    return broken || !analysis.findings().found().empty() ? statusFound : statusClean;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // In text mode Windows ends standard input at the first Ctrl-Z byte; a log is read whole.
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::ios::sync_with_stdio(false);
+    std::string error;
+    const auto options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "errorhandler-trace: " << error << '\n' << usage();
+        return statusError;
+    }
+    if (options->help) {
+        std::cout << usage();
+        return statusClean;
+    }
+    if (options->version) {
+        std::cout << "errorhandler-trace " << ERRORHANDLER_TRACE_VERSION << '\n';
+        return statusClean;
+    }
+    return run(*options);
+}
