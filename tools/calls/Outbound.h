@@ -61,8 +61,11 @@ struct Outbound {
     std::string text;                  // Unread: the line as it was written
 
     bool is(Kind other) const { return kind == other; }
+    // A call that carries a system state, with this one.
     bool is(Kind other, std::int32_t argument) const { return kind == other && state == argument; }
+    // setErrorPresent with this flag.
     bool is(Kind other, bool argument) const { return kind == other && present == argument; }
+    // A report: whether the set holds an error of this type.
     bool holdsType(std::int32_t errorType) const;
 };
 
