@@ -14,7 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <limits>
+#include <mutex>
 #include <string>
 
 namespace tarn::bench {
@@ -27,11 +30,18 @@ inline constexpr long kBurst = 10000;
 inline constexpr long kRoundTrips = 100;
 inline constexpr long kRounds = 50;
 
-// A counter advanced by one thread and awaited by another.
+// A counter advanced by one thread and awaited by another, spinning or blocked.
 class Progress {
 public:
-    // Called by the one thread that advances it.
-    void advance() { mCount.store(mCount.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    // Called by the one thread that advances it. The look at the blocked waiter's target is one
+    // load and a comparison while nobody waits.
+    void advance() {
+        const long reached = mCount.load(std::memory_order_relaxed) + 1;
+        mCount.store(reached);
+        if (reached >= mBlockedFor.load()) {
+            wakeBlockedWaiter();
+        }
+    }
     long count() const { return mCount.load(std::memory_order_acquire); }
 
     // Spins until the count reaches target; false if it did not within ten seconds.
@@ -40,9 +50,18 @@ public:
     // advance would pull the counter's cache line away from the advancing thread each time and
     // slow it down by as much as the two threads are apart.
     bool waitQuietlyFor(long target) const;
+    // The same, asleep: for the instruction counts, where a spinning waiter would add its own
+    // spins to the figures. One waiter at a time.
+    bool waitBlockedFor(long target) const;
 
 private:
+    void wakeBlockedWaiter() const;
+
     std::atomic<long> mCount{0};
+    // The count that the blocked waiter waits for; no waiter: the largest long.
+    mutable std::atomic<long> mBlockedFor{std::numeric_limits<long>::max()};
+    mutable std::mutex mMutex;
+    mutable std::condition_variable mReached;
 };
 
 // What one batch of work gives back: whether its work arrived (within ten seconds), and the
