@@ -68,9 +68,11 @@ template <class Call> void ErrorHandler::postToClient(Call call) {
     });
 }
 
-// Before registerHandler there is no machine to take the event; it is reported and dropped.
+// Before registerHandler there is no machine to take the event; it is reported and dropped. The
+// machine is used through the inner data's own reference: nothing resets it during an event, as
+// the reactions only post.
 template <class Event> void ErrorHandler::processEvent(const Event& event) {
-    const auto machine = mInner.get().mStateMachine;
+    const std::shared_ptr<ErrorHandlerStateMachine>& machine = mInner.get().mStateMachine;
     if (!machine) {
         TARN_FATAL("mStateMachine not set");
         return;
