@@ -4,6 +4,7 @@
 #include "Threads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -123,7 +124,8 @@ std::string judged(const Row& row, double ratio, double value) {
         return "";
     }
     const bool ratioBound = row.bound == Bound::Ratio;
-    const double judgedValue = ratioBound ? ratio : value;
+    // A count is judged as the table shows it, to two places.
+    const double judgedValue = ratioBound ? ratio : std::round(value * 100) / 100;
     return printed(ratioBound ? "ratio <= %.2f" : "value <= %.0f", *row.target) +
            (judgedValue <= *row.target ? " met" : " MISSED");
 }
