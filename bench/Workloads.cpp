@@ -83,6 +83,9 @@ void peerRequest() {
 
 void setWaiting(Gate::Waiting waiting) {
     gWaiting = waiting;
+    if (waiting == Gate::Waiting::Blocked) {
+        Progress::allowBlockedWaits();
+    }
 }
 
 Outcome floorBurst(long count) {
