@@ -25,7 +25,7 @@ std::optional<std::int32_t> systemState(const std::string& name) {
     using dvcprx::dalt_mirel::SystemState;
     for (std::int32_t value = SystemState::SystemStateDialogTurnEngineOn;
          value <= SystemState::SystemStateService; ++value) {
-        if (dvcprx::dalt_mirel::systemStateText(static_cast<SystemState>(value)) == name) {
+        if (name == dvcprx::dalt_mirel::systemStateText(static_cast<SystemState>(value)).c_str()) {
             return value;
         }
     }
