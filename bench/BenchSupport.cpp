@@ -70,6 +70,23 @@ bool Progress::waitFor(long target) const {
     return true;
 }
 
+// The count and the target are both written before the other is read (sequentially consistent),
+// so either the waiter sees the count reached or the advancing thread sees the target; the wake
+// under the lock then cannot fall between the waiter's look and its sleep.
+bool Progress::waitBlockedFor(long target) const {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mBlockedFor.store(target);
+    const bool reached = mReached.wait_for(lock, std::chrono::seconds(600),
+                                           [this, target] { return mCount.load() >= target; });
+    mBlockedFor.store(std::numeric_limits<long>::max());
+    return reached;
+}
+
+void Progress::wakeBlockedWaiter() const {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mReached.notify_one();
+}
+
 Outcome inProcess(const std::function<void()>& work) {
     const threads::CpuClock clock = threads::CpuClock::ofCallingThread();
     const double start = clock.seconds();

@@ -14,7 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <limits>
+#include <mutex>
 #include <string>
 
 namespace tarn::bench {
@@ -27,11 +30,26 @@ inline constexpr long kBurst = 10000;
 inline constexpr long kRoundTrips = 100;
 inline constexpr long kRounds = 50;
 
-// A counter advanced by one thread and awaited by another.
-class Progress {
+// A counter advanced by one thread and awaited by another, spinning or blocked. It sits on cache
+// lines of its own, so that advancing it does not slow down the readers of whatever lies beside.
+class alignas(64) Progress {
 public:
-    // Called by the one thread that advances it.
-    void advance() { mCount.store(mCount.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    // Called by the one thread that advances it. Only where waiters may block does it look at
+    // their target, after a store that the waiter is sure to see: the spinning waiters' figures
+    // keep a plain release store.
+    void advance() {
+        const long reached = mCount.load(std::memory_order_relaxed) + 1;
+        if (!mBlockedWaitsAllowed.load(std::memory_order_relaxed)) {
+            mCount.store(reached, std::memory_order_release);
+            return;
+        }
+        mCount.store(reached);
+        if (reached >= mBlockedFor.load()) {
+            wakeBlockedWaiter();
+        }
+    }
+    // Lets waitBlockedFor be used from now on; before the work that it waits for is posted.
+    static void allowBlockedWaits() { mBlockedWaitsAllowed.store(true); }
     long count() const { return mCount.load(std::memory_order_acquire); }
 
     // Spins until the count reaches target; false if it did not within ten seconds.
@@ -40,9 +58,20 @@ public:
     // advance would pull the counter's cache line away from the advancing thread each time and
     // slow it down by as much as the two threads are apart.
     bool waitQuietlyFor(long target) const;
+    // The same, asleep (after allowBlockedWaits): for the instruction counts, where a spinning
+    // waiter would add its own spins to the figures. One waiter at a time.
+    bool waitBlockedFor(long target) const;
 
 private:
+    void wakeBlockedWaiter() const;
+
+    static inline std::atomic<bool> mBlockedWaitsAllowed{false};
+
     std::atomic<long> mCount{0};
+    // The count that the blocked waiter waits for; no waiter: the largest long.
+    mutable std::atomic<long> mBlockedFor{std::numeric_limits<long>::max()};
+    mutable std::mutex mMutex;
+    mutable std::condition_variable mReached;
 };
 
 // What one batch of work gives back: whether its work arrived (within ten seconds), and the

@@ -2,6 +2,8 @@
 
 #include "ModuleSession.h"
 
+#include <tarn/dvcprx/dalt_mirel/IConnector.h>
+
 #include <atomic>
 
 namespace tarn::bench {
@@ -28,6 +30,16 @@ Floor::Floor() : mActiveObject(ModuleSession::instance().sharedActiveObject()) {
 
 void Floor::post() {
     mActiveObject->post([this] { advance(); });
+}
+
+// The connector and its service are held until the call has returned, as the module's request
+// task holds them.
+void Floor::postRequest(dvcprx::dalt_mirel::SystemState state) {
+    mActiveObject->post([state] {
+        const auto connector = dvcprx::dalt_mirel::IConnector::getConnector();
+        const auto service = connector->getControllerState();
+        service->requestSystemState(state);
+    });
 }
 
 // Each task captures the floor alone, so that the task fits into the function object and

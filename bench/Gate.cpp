@@ -5,12 +5,10 @@ namespace tarn::bench {
 void Gate::close(const std::function<void(std::function<void()>&&)>& post) {
     mState.store(Closing);
     post([this] {
-        mState.store(Closed);
-        while (mState.load(std::memory_order_acquire) != Open) {
-        }
+        enter(Closed);
+        waitUntil(Open);
     });
-    while (mState.load() != Closed) {
-    }
+    waitUntil(Closed);
 }
 
 void Gate::close(iface::ao::IActiveObject& activeObject) {
@@ -18,7 +16,27 @@ void Gate::close(iface::ao::IActiveObject& activeObject) {
 }
 
 void Gate::open() {
-    mState.store(Open, std::memory_order_release);
+    enter(Open);
+}
+
+void Gate::enter(State state) {
+    if (mWaiting == Waiting::Spinning) {
+        mState.store(state, std::memory_order_release);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mState.store(state);
+    mChanged.notify_all();
+}
+
+void Gate::waitUntil(State state) {
+    if (mWaiting == Waiting::Spinning) {
+        while (mState.load(std::memory_order_acquire) != state) {
+        }
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [this, state] { return mState.load() == state; });
 }
 
 } // namespace tarn::bench

@@ -1,6 +1,9 @@
 #include "ModuleSession.h"
 
+#include "Threads.h"
+
 #include <RecordingClient.h>
+#include <fen_rask_host.h>
 
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/hostkit/ActiveObjectWatch.h>
@@ -90,6 +93,13 @@ ModuleSession& ModuleSession::instance() {
 
 bool ModuleSession::start(std::string& error) {
     return instance().load(error);
+}
+
+bool ModuleSession::startQuietly(std::string& error) {
+    threads::pinProducer();
+    fen::rask::setSink([](const fen::rask::Record&) {});
+    fen::rask::setLevels(kTraceOff);
+    return start(error);
 }
 
 bool ModuleSession::load(std::string& error) {

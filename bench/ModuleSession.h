@@ -36,6 +36,9 @@ public:
 
     // Loads and starts the module on first use; false (with a reason) if that failed.
     static bool start(std::string& error);
+    // The calling thread pinned as the poster, every trace line discarded, no level enabled and
+    // the module started; false (with a reason) if that failed.
+    static bool startQuietly(std::string& error);
     static ModuleSession& instance();
     // Stops and disconnects the module.
     static void finish();

@@ -78,6 +78,10 @@ PeerRelay& PeerRelay::instance() {
     return *instance;
 }
 
+bool PeerRelay::running() {
+    return theInstance() != nullptr;
+}
+
 void PeerRelay::finish() {
     theInstance().reset();
 }

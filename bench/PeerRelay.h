@@ -18,6 +18,8 @@ class PeerRelay {
 public:
     // Starts the peer on first use.
     static PeerRelay& instance();
+    // Whether the peer has been started (and not finished).
+    static bool running();
     // Stops the scheduler's thread and drops the machine.
     static void finish();
 

@@ -20,6 +20,15 @@ public:
     explicit PlainRelay(std::shared_ptr<dvcprx::dalt_mirel::ErrorHandler> owner) : mOwner(std::move(owner)) {}
     ~PlainRelay() override { terminate(); }
 
+    // The one the workloads share, initiated.
+    static PlainRelay& instance() {
+        static PlainRelay machine(std::make_shared<dvcprx::dalt_mirel::ErrorHandler>(
+            dvcprx::dalt_mirel::ErrorHandler::Mode::Silent));
+        static const bool initiated = (machine.initiate(), true);
+        static_cast<void>(initiated);
+        return machine;
+    }
+
     void requestSystemState(dvcprx::dalt_mirel::SystemState state) { mOwner->requestSystemState(state); }
 
 private:

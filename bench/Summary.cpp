@@ -4,6 +4,7 @@
 #include "Threads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -36,12 +37,15 @@ struct Row {
     Bound bound;
 };
 
+// Targets that an instruction count judges (./dev count) are not repeated here: the timed rows
+// keep those that only a clock shows (the round trips, which wait for a thread to wake).
 const std::vector<Row>& rows() {
     using namespace names;
     using U = Unit;
     using B = Bound;
     static constexpr char twoPosts[] = "2 x floor post, pipelined";
-    static constexpr char composite[] = "2 floor tasks + the plain chart's 2 events";
+    static constexpr char composite[] =
+        "2 floor tasks (one a controller request) + the plain chart's 2 events";
     static constexpr char peer[] = "Boost peer: asynchronous_state_machine on fifo_scheduler";
     static constexpr char roundTrip[] = "floor post, round trip";
     static constexpr char roundTasks[] = "the round's tasks on the bare active object";
@@ -55,8 +59,8 @@ const std::vector<Row>& rows() {
         {"floor: post from another thread, round trip", floorRoundTrip, "", nullptr, 1, U::Nanoseconds, none, B::Ratio},
         {"floor: an error round's tasks on the bare active object", floorErrorRound, "", nullptr, 1, U::Round, none, B::Ratio},
         {"relay requestSystemState, pipelined, trace off", relayPipelinedOff, twoPosts, relayPipelinedOff, 2, U::Nanoseconds, none, B::Ratio},
-        {"relay requestSystemState, pipelined, trace off", relayPipelinedComposite, composite, relayPipelinedComposite, 1, U::Nanoseconds, 1.15, B::Ratio},
-        {"relay requestSystemState, pipelined, trace off", peerPipelined, peer, peerPipelined, 1, U::Nanoseconds, 1.0 / 3, B::Ratio},
+        {"relay requestSystemState, pipelined, trace off", relayPipelinedComposite, composite, relayPipelinedComposite, 1, U::Nanoseconds, none, B::Ratio},
+        {"relay requestSystemState, pipelined, trace off", peerPipelined, peer, peerPipelined, 1, U::Nanoseconds, none, B::Ratio},
         {"relay requestSystemState, pipelined, levels 1-3", relayPipelinedOn, twoPosts, relayPipelinedOn, 2, U::Nanoseconds, none, B::Ratio},
         {"relay requestSystemState, pipelined, levels 1-3, lines dropped at once", relayPipelinedDropped, twoPosts, relayPipelinedDropped, 2, U::Nanoseconds, none, B::Ratio},
         {"relay requestSystemState, round trip, trace off", relayRoundTripOff, roundTrip, relayRoundTripOff, 1, U::Nanoseconds, 1.3, B::Ratio},
@@ -64,11 +68,11 @@ const std::vector<Row>& rows() {
         {"relay requestSystemState, round trip, levels 1-3", relayRoundTripOn, roundTrip, relayRoundTripOn, 1, U::Nanoseconds, none, B::Ratio},
         {"error round, trace off", errorRoundOff, roundTasks, errorRoundOff, 1, U::Round, none, B::Ratio},
         {"error round, levels 1-3", errorRoundOn, roundTasks, errorRoundOn, 1, U::Round, none, B::Ratio},
-        {"chart: process_event(EvRequestSystemState), trace off", chartOff, plainChart, chartOff, 1, U::Nanoseconds, 1.5, B::Ratio},
+        {"chart: process_event(EvRequestSystemState), trace off", chartOff, plainChart, chartOff, 1, U::Nanoseconds, none, B::Ratio},
         {"chart: process_event(EvRequestSystemState), levels 1-3", chartOn, plainChart, chartOn, 1, U::Nanoseconds, none, B::Ratio},
         {"chart: process_event(EvRequestSystemState), levels 1-3, lines dropped at once", chartDropped, chartOffName, chartDropped, 1, U::Nanoseconds, 4.0, B::Ratio},
         {"trace statement at a disabled level", traceDisabled, "empty call into a shared library", traceDisabled, 1, U::Nanoseconds, 2.0, B::Ratio},
-        {"heap allocations per relayed request, trace off", allocRelayOff, twoAllocations, allocFloorPost, 2, U::Allocations, 3.0, B::Value},
+        {"heap allocations per relayed request, trace off", allocRelayOff, twoAllocations, allocFloorPost, 2, U::Allocations, 2.0, B::Value},
         {"heap allocations per relayed request, levels 1-3", allocRelayOn, twoAllocations, allocFloorPost, 2, U::Allocations, none, B::Value},
         {"heap allocations per relayed request, levels 1-3, lines dropped at once", allocRelayDropped, twoAllocations, allocFloorPost, 2, U::Allocations, 8.0, B::Value},
         {"heap allocations per error round, trace off", allocErrorRoundOff, roundTasks, allocFloorErrorRound, 1, U::Allocations, none, B::Value},
@@ -120,7 +124,8 @@ std::string judged(const Row& row, double ratio, double value) {
         return "";
     }
     const bool ratioBound = row.bound == Bound::Ratio;
-    const double judgedValue = ratioBound ? ratio : value;
+    // A count is judged as the table shows it, to two places.
+    const double judgedValue = ratioBound ? ratio : std::round(value * 100) / 100;
     return printed(ratioBound ? "ratio <= %.2f" : "value <= %.0f", *row.target) +
            (judgedValue <= *row.target ? " met" : " MISSED");
 }

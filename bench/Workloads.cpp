@@ -14,6 +14,17 @@ namespace {
 
 using dvcprx::dalt_mirel::SystemStateStandby;
 
+Gate::Waiting gWaiting = Gate::Waiting::Spinning;
+
+bool waitFor(const Progress& progress, long target) {
+    return gWaiting == Gate::Waiting::Blocked ? progress.waitBlockedFor(target) : progress.waitFor(target);
+}
+
+bool waitQuietlyFor(const Progress& progress, long target) {
+    return gWaiting == Gate::Waiting::Blocked ? progress.waitBlockedFor(target)
+                                              : progress.waitQuietlyFor(target);
+}
+
 // Runs the work and measures the processor time that clock's thread spent meanwhile.
 template <class Work> Outcome consumed(const threads::CpuClock& clock, const Work& work) {
     const double start = clock.seconds();
@@ -26,7 +37,7 @@ template <class Work> Outcome consumed(const threads::CpuClock& clock, const Wor
 template <class Close, class Post>
 Outcome gatedBurst(const Close& close, const Post& post, long count, const Progress& arrivals,
                    const threads::CpuClock& clock) {
-    Gate gate;
+    Gate gate(gWaiting);
     close(gate);
     const long target = arrivals.count() + count;
     for (long i = 0; i < count; ++i) {
@@ -34,7 +45,7 @@ Outcome gatedBurst(const Close& close, const Post& post, long count, const Progr
     }
     return consumed(clock, [&] {
         gate.open();
-        return arrivals.waitQuietlyFor(target);
+        return waitQuietlyFor(arrivals, target);
     });
 }
 
@@ -44,7 +55,7 @@ Outcome roundTrips(const Post& post, long count, const Progress& arrivals, const
         for (long i = 0; i < count; ++i) {
             const long target = arrivals.count() + 1;
             post();
-            if (!arrivals.waitFor(target)) {
+            if (!waitFor(arrivals, target)) {
                 return false;
             }
         }
@@ -68,15 +79,14 @@ void peerRequest() {
     PeerRelay::instance().requestSystemState(SystemStateStandby);
 }
 
-PlainRelay& plainRelay() {
-    static PlainRelay machine(
-        std::make_shared<dvcprx::dalt_mirel::ErrorHandler>(dvcprx::dalt_mirel::ErrorHandler::Mode::Silent));
-    static const bool initiated = (machine.initiate(), true);
-    static_cast<void>(initiated);
-    return machine;
-}
-
 } // namespace
+
+void setWaiting(Gate::Waiting waiting) {
+    gWaiting = waiting;
+    if (waiting == Gate::Waiting::Blocked) {
+        Progress::allowBlockedWaits();
+    }
+}
 
 Outcome floorBurst(long count) {
     Floor& floor = Floor::instance();
@@ -96,8 +106,15 @@ Outcome peerBurst(long count) {
 }
 
 Outcome relayedBurstFloor(long count) {
-    const Outcome tasks = floorBurst(2 * count);
-    PlainRelay& machine = plainRelay();
+    Floor& floor = Floor::instance();
+    const Outcome tasks = gatedBurst(
+        closeOnModule,
+        [&floor] {
+            floor.post();
+            floor.postRequest(SystemStateStandby);
+        },
+        count, ModuleSession::instance().requestsArrived(), floor.consumerClock());
+    PlainRelay& machine = PlainRelay::instance();
     const Outcome events = inProcess([&machine, count] {
         for (long i = 0; i < count; ++i) {
             machine.process_event(relay::EvRequestSystemState(SystemStateStandby));
@@ -127,11 +144,11 @@ Outcome floorErrorRounds(long count) {
         for (long i = 0; i < count; ++i) {
             const long arrived = floor.progress().count() + 1;
             floor.postErrorArrival();
-            if (!floor.progress().waitFor(arrived)) {
+            if (!waitFor(floor.progress(), arrived)) {
                 return false;
             }
             floor.postErrorRemoval();
-            if (!floor.progress().waitFor(arrived + 1)) {
+            if (!waitFor(floor.progress(), arrived + 1)) {
                 return false;
             }
         }
@@ -145,11 +162,11 @@ Outcome moduleErrorRounds(long count) {
         for (long i = 0; i < count; ++i) {
             const long present = module.notificationsArrived().count() + 1;
             module.reportError();
-            if (!module.notificationsArrived().waitFor(present)) {
+            if (!waitFor(module.notificationsArrived(), present)) {
                 return false;
             }
             module.reportNoError();
-            if (!module.notificationsArrived().waitFor(present + 1)) {
+            if (!waitFor(module.notificationsArrived(), present + 1)) {
                 return false;
             }
         }

@@ -8,8 +8,13 @@
 #pragma once
 
 #include "BenchSupport.h"
+#include "Gate.h"
 
 namespace tarn::bench::work {
+
+// How a batch waits for its work: spinning (the timed benchmarks, the default) or asleep (the
+// instruction counts). Set before the first batch.
+void setWaiting(Gate::Waiting waiting);
 
 // A burst: count operations posted one after the other behind a closed gate (Gate.h), then let
 // through and awaited together.
@@ -17,7 +22,8 @@ Outcome floorBurst(long count);
 Outcome relayedBurst(long count);
 Outcome peerBurst(long count);
 // What a relayed request cannot do without, count times: a burst of two floor tasks per
-// request, then the request's events through the plain chart (PlainRelay.h) in process.
+// request, the second of which makes the request on the controller-state service (Floor.h),
+// then the request's events through the plain chart (PlainRelay.h) in process.
 Outcome relayedBurstFloor(long count);
 
 // count operations, each awaited before the next is posted.

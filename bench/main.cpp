@@ -12,9 +12,6 @@
 #include "PeerRelay.h"
 #include "Soak.h"
 #include "Summary.h"
-#include "Threads.h"
-
-#include <fen_rask_host.h>
 
 #include <cstring>
 #include <iostream>
@@ -32,15 +29,9 @@ bool given(const std::vector<char*>& arguments, const char* option) {
     return false;
 }
 
-// The benchmarks' thread pinned, trace lines discarded and the module started; false with the
-// reason on standard error.
 bool startSession() {
-    using namespace tarn::bench;
-    threads::pinProducer();
-    fen::rask::setSink([](const fen::rask::Record&) {});
-    fen::rask::setLevels(kTraceOff);
     std::string error;
-    if (!ModuleSession::start(error)) {
+    if (!tarn::bench::ModuleSession::startQuietly(error)) {
         std::cerr << "errorhandler-bench: " << error << "\n";
         return false;
     }

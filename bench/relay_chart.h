@@ -4,9 +4,10 @@
 // custom reaction). Both states list the reactions of the error handler's Container and
 // NoErrorPresent, in the same order and of the same kinds, because Boost's dispatch walks a
 // state's list until it finds the event's reaction; the reactions that a relayed request never
-// reaches do nothing. So the plain-chart floor and the Boost peer (PeerRelay.h) do the
-// Statechart work of a relayed request; the other states of the chart are left out, apart from
-// Stopped, the target of Container's one transition, which is never entered.
+// reaches do nothing, and tests/chart/relay_chart_test.cpp holds the lists to the module's. So
+// the plain-chart floor and the Boost peer (PeerRelay.h) do the Statechart work of a relayed
+// request; the other states of the chart are left out, apart from Stopped, the target of
+// Container's one transition, which is never entered.
 //
 //   class Machine : public sc::state_machine<Machine, relay::Container<Machine>> {
 //   public:

@@ -112,6 +112,7 @@ On Windows, in desk\\:
     host.exe ..\\bin\\Dalt_Mirel2.errorhandler.dll")
     set(TARN_DIST_SIM errorhandler-sim.exe)
     set(TARN_DIST_SIM_RUN "errorhandler-sim.exe")
+    set(TARN_DIST_TRACE_RUN "errorhandler-trace.exe")
     set(TARN_DIST_NEWLINES CRLF)
 else()
     set(TARN_DIST_PLATFORM "Linux x86-64")
@@ -129,6 +130,7 @@ libgcc_s.so.1, glibc, POSIX threads.")
     cd desk && ./host ../bin/Dalt_Mirel2.errorhandler.so")
     set(TARN_DIST_SIM errorhandler-sim)
     set(TARN_DIST_SIM_RUN "./errorhandler-sim")
+    set(TARN_DIST_TRACE_RUN "./errorhandler-trace")
     set(TARN_DIST_NEWLINES LF)
 endif()
 
@@ -154,7 +156,7 @@ foreach(entry
         "desk/|tarn_vusk" "desk/|tarn_ao" "desk/|tarn_welt" "desk/|tarn_connector" "desk/|tarn_fen_rask"
         "desk/|tarn_assertion" "desk/|errorhandler-sim" "desk/|errorhandler-trace"
         "desk/demo.txt|the demo scenario"
-        "desk/README.txt|the simulator: scenarios, output, transcripts, exit status"
+        "desk/README.txt|the simulator and the trace-log reader: scenarios, output, transcripts, logs, exit status"
         "examples/host/host.cpp|a C++ host program (below)"
         "IMPORTS.txt|the symbols the module imports, per library"
         "CHANGELOG.md|what changed in each version"

@@ -1,8 +1,8 @@
 // The error handler's lifecycle steps, its adapters' tasks and everything it sends out.
 //
-// Every task that uses the handler holds it by a shared reference and copies what it needs of the adapter
-// that posted it, so that a task still queued when its adapter is released (a WeltErrorClient
-// dropped by disconnectHandler, say) finds everything it uses alive.
+// Every task that uses the handler keeps it alive (postKeepingAlive) and copies what it needs of
+// the adapter that posted it, so that a task still queued when its adapter is released (a
+// WeltErrorClient dropped by disconnectHandler, say) finds everything it uses alive.
 #include "errorhandler.h"
 
 #include "errorstate.h"
@@ -59,18 +59,51 @@ void ErrorHandler::post(std::function<void()>&& task) const {
     mActiveObject->post(std::move(task));
 }
 
+// A queued task must find the handler alive, yet a shared reference in each task would not fit
+// into std::function's own buffer (it holds trivially copyable captures only) and so cost a
+// heap block per task. Instead the queued tasks share one reference: the post that finds none
+// queued hands its own shared reference to its task, which on its run makes it the shared one;
+// every other task holds the handler by plain reference; the task that leaves none queued
+// drops the shared reference. While a task is queued, either the shared reference or the task
+// that will set it (or its poster, who holds the handler) keeps the handler alive. The count is
+// the only thing both sides write; the shared reference is written on the active object's
+// thread alone.
+template <class Work> void ErrorHandler::postKeepingAlive(Work work) {
+    if (mKeptTasks.fetch_add(1) == 0) {
+        post([self = shared_from_this(), work = std::move(work)] {
+            self->mKeptAlive = self;
+            work(*self);
+            self->keptTaskDone();
+        });
+        return;
+    }
+    post([this, work = std::move(work)] {
+        work(*this);
+        keptTaskDone();
+    });
+}
+
+// The last reference may go here; nothing of the handler is touched after it.
+void ErrorHandler::keptTaskDone() {
+    if (mKeptTasks.fetch_sub(1) == 1) {
+        const std::shared_ptr<ErrorHandler> last = std::move(mKeptAlive);
+    }
+}
+
 // Without a registered client a notification cannot be delivered: it is reported and dropped.
 template <class Call> void ErrorHandler::postToClient(Call call) {
-    post([self = shared_from_this(), call = std::move(call)] {
-        if (const auto client = self->registeredClient()) {
+    postKeepingAlive([call = std::move(call)](ErrorHandler& handler) {
+        if (const auto client = handler.registeredClient()) {
             call(*client);
         }
     });
 }
 
-// Before registerHandler there is no machine to take the event; it is reported and dropped.
+// Before registerHandler there is no machine to take the event; it is reported and dropped. The
+// machine is used through the inner data's own reference: nothing resets it during an event, as
+// the reactions only post.
 template <class Event> void ErrorHandler::processEvent(const Event& event) {
-    const auto machine = mInner.get().mStateMachine;
+    const std::shared_ptr<ErrorHandlerStateMachine>& machine = mInner.get().mStateMachine;
     if (!machine) {
         TARN_FATAL("mStateMachine not set");
         return;
@@ -178,9 +211,9 @@ void ErrorHandler::requestEngineReboot() {
 }
 
 void ErrorHandler::signalSoftswitchToErrorService() {
-    post([self = shared_from_this()] {
-        clearSoftswitchTypes(self->connectedErrorSet());
-        clearSoftswitchTypes(self->connectedSecondaryErrorSet());
+    postKeepingAlive([](ErrorHandler& handler) {
+        clearSoftswitchTypes(handler.connectedErrorSet());
+        clearSoftswitchTypes(handler.connectedSecondaryErrorSet());
     });
 }
 
@@ -256,49 +289,54 @@ ErrorHandler::ErrorHandlerServer::ErrorHandlerServer(std::shared_ptr<ErrorHandle
     : mOwner(std::move(owner)) {}
 
 void ErrorHandler::ErrorHandlerServer::setClient(std::shared_ptr<IErrorHandlerClient> client) {
-    mOwner->post([owner = mOwner, client = std::move(client)] { owner->registerClient(client); });
+    mOwner->postKeepingAlive(
+        [client = std::move(client)](ErrorHandler& handler) { handler.registerClient(client); });
 }
 
 void ErrorHandler::ErrorHandlerServer::softswitchPressed() {
-    mOwner->post([owner = mOwner] { owner->processEvent(EvSoftswitchPressed()); });
+    mOwner->postKeepingAlive([](ErrorHandler& handler) { handler.processEvent(EvSoftswitchPressed()); });
 }
 
 void ErrorHandler::ErrorHandlerServer::raiseControllerError(int code) {
-    mOwner->post([owner = mOwner, code] { owner->addControllerError(code); });
+    mOwner->postKeepingAlive([code](ErrorHandler& handler) { handler.addControllerError(code); });
 }
 
 void ErrorHandler::ErrorHandlerServer::clearControllerError(int code) {
-    mOwner->post([owner = mOwner, code] { owner->removeControllerError(code); });
+    mOwner->postKeepingAlive([code](ErrorHandler& handler) { handler.removeControllerError(code); });
 }
 
 void ErrorHandler::ErrorHandlerServer::preparedForOff() {
-    mOwner->post([owner = mOwner] { owner->processEvent(EvPreparedForOff()); });
+    mOwner->postKeepingAlive([](ErrorHandler& handler) { handler.processEvent(EvPreparedForOff()); });
 }
 
 void ErrorHandler::ErrorHandlerServer::requestSystemState(SystemState state) {
-    mOwner->post([owner = mOwner, state] { owner->processEvent(EvRequestSystemState(state)); });
+    mOwner->postKeepingAlive(
+        [state](ErrorHandler& handler) { handler.processEvent(EvRequestSystemState(state)); });
 }
 
 ErrorHandler::ControllerStateClient::ControllerStateClient(std::shared_ptr<ErrorHandler> owner)
     : mOwner(std::move(owner)) {}
 
 void ErrorHandler::ControllerStateClient::raiseControllerError(int code) {
-    mOwner->post([owner = mOwner, code] { owner->addControllerError(code); });
+    mOwner->postKeepingAlive([code](ErrorHandler& handler) { handler.addControllerError(code); });
 }
 
 void ErrorHandler::ControllerStateClient::notifyDeviceState(std::int32_t first, std::int32_t second) {
-    mOwner->post([owner = mOwner, first, second] { owner->notifyDeviceState(first, second); });
+    mOwner->postKeepingAlive(
+        [first, second](ErrorHandler& handler) { handler.notifyDeviceState(first, second); });
 }
 
 void ErrorHandler::ControllerStateClient::notifySystemState(SystemState state) {
-    mOwner->post([owner = mOwner, state] { owner->processEvent(EvNotifySystemState(state)); });
+    mOwner->postKeepingAlive(
+        [state](ErrorHandler& handler) { handler.processEvent(EvNotifySystemState(state)); });
 }
 
 ErrorHandler::WeltErrorClient::WeltErrorClient(std::shared_ptr<ErrorHandler> owner, bool primary)
     : mOwner(std::move(owner)), mPrimary(primary) {}
 
 void ErrorHandler::WeltErrorClient::errorsChanged(const std::vector<welt::Error>& errors) {
-    mOwner->post([owner = mOwner, primary = mPrimary, errors] { owner->evaluateErrors(primary, errors); });
+    mOwner->postKeepingAlive(
+        [primary = mPrimary, errors](ErrorHandler& handler) { handler.evaluateErrors(primary, errors); });
 }
 
 void ErrorHandler::WeltErrorClient::serviceNotification(std::int32_t) {}

@@ -18,6 +18,7 @@
 #include <tarn/iface/ao/IActiveObject.h>
 #include <tarn/iface/welt/IWelt.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -119,8 +120,12 @@ public:
 
 private:
     void post(std::function<void()>&& task) const;
+    // Posts a task that runs work(*this) and keeps the handler alive until it has run (below).
+    template <class Work> void postKeepingAlive(Work work);
     // Posts a task that hands the registered client to call.
     template <class Call> void postToClient(Call call);
+    // After each task of postKeepingAlive, on the active object's thread.
+    void keptTaskDone();
 
     // The following run inside tasks, on the active object's thread.
     template <class Event> void processEvent(const Event& event);
@@ -134,6 +139,10 @@ private:
 
     const std::shared_ptr<tarn::iface::ao::IActiveObject> mActiveObject;
     tarn::iface::ao::Inner<InnerData> mInner;
+    // What keeps the handler alive while tasks of postKeepingAlive are queued: their number,
+    // and one reference for all of them, written on the active object's thread only.
+    std::atomic<long> mKeptTasks{0};
+    std::shared_ptr<ErrorHandler> mKeptAlive;
 };
 
 } // namespace tarn::dvcprx::dalt_mirel

@@ -8,7 +8,8 @@
 //
 // systemStateText names a SystemState that came from outside: the converter's name for the
 // thirteen known values, the decimal number for any other, so that an unnamed value from outside
-// never reaches the converter's assertion.
+// never reaches the converter's assertion. The text refers to the converter's own name (or holds
+// the number), so that a trace argument costs no string of its own.
 #pragma once
 
 #include "tarnlang_conversion.h"
@@ -41,7 +42,20 @@ extern const SystemStateConverter& systemStateConverter;
 extern const EngineRebootConverter& engineRebootConverter;
 extern const MoonLedConverter& moonLedConverter;
 
-std::string systemStateText(SystemState state);
+class SystemStateText {
+public:
+    explicit SystemStateText(SystemState state);
+
+    const char* c_str() const { return mName != nullptr ? mName : mNumber; }
+    // Read where a std::string is wanted (the simulator's and the checker's texts).
+    operator std::string() const { return c_str(); }
+
+private:
+    const char* mName = nullptr;
+    char mNumber[12] = {}; // "-2147483648" and its end
+};
+
+SystemStateText systemStateText(SystemState state);
 
 namespace enums_detail {
 

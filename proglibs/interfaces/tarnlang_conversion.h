@@ -38,6 +38,16 @@ public:
         return index->second;
     }
 
+    // The target as the table keeps it, for a caller that only reads it (a trace argument). A
+    // value not in the table is reported by convert, which does not return.
+    const Target& target(const Source& value) const {
+        const auto index = mConversion.find(value);
+        if (index == mConversion.end()) {
+            convert(value);
+        }
+        return index->second;
+    }
+
 private:
     std::map<Source, Target> mConversion;
 };

@@ -2,8 +2,8 @@
 //
 //   TARN_TRACE(level, format, args...)   one trace line, if the trace library enables the level.
 //                                        Nothing of the line (not even its arguments) is evaluated
-//                                        at a disabled level. std::string arguments go in as C
-//                                        strings.
+//                                        at a disabled level. std::string arguments (and other
+//                                        texts with c_str()) go in as C strings.
 //   TARN_FATAL(text)                     one fatal record, whatever levels are enabled; returns to
 //                                        the caller, who decides what happens next.
 //   TARN_ASSERT(condition, format[, arg]) reports a false condition to the assertion service with
@@ -22,6 +22,7 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace tarn::lang {
 
@@ -38,14 +39,19 @@ std::string formatMessage(const std::string& format, const char* arg);
 
 namespace trace_detail {
 
-inline const char* cString(const std::string& text) {
-    return text.c_str();
-}
+template <class T, class = void> struct HasCString : std::false_type {};
+template <class T>
+struct HasCString<T, std::void_t<decltype(std::declval<const T&>().c_str())>> : std::true_type {};
 
-template <class T> const T& cString(const T& value) {
-    static_assert(std::is_scalar_v<T> || std::is_array_v<T>,
-                  "trace arguments are numbers, pointers, C strings or std::string");
-    return value;
+// A text (std::string, or anything else with c_str()) goes in as its C string.
+template <class T> decltype(auto) cString(const T& value) {
+    if constexpr (HasCString<T>::value) {
+        return value.c_str();
+    } else {
+        static_assert(std::is_scalar_v<T> || std::is_array_v<T>,
+                      "trace arguments are numbers, pointers, C strings or texts with c_str()");
+        return value;
+    }
 }
 
 template <class Format, class... Args> rask_value message(const Format& format, const Args&... args) {

@@ -3,6 +3,8 @@
 // the header and destroys them with its last instance.
 #include "dalt_mirel_enums.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <new>
 
 namespace tarn::dvcprx::dalt_mirel {
@@ -65,11 +67,16 @@ const SystemStateConverter& systemStateConverter = systemStateStorage.mValue;
 const EngineRebootConverter& engineRebootConverter = engineRebootStorage.mValue;
 const MoonLedConverter& moonLedConverter = moonLedStorage.mValue;
 
-std::string systemStateText(SystemState state) {
+SystemStateText::SystemStateText(SystemState state) {
     if (state < SystemStateDialogTurnEngineOn || state > SystemStateService) {
-        return std::to_string(static_cast<std::int32_t>(state));
+        std::snprintf(mNumber, sizeof mNumber, "%" PRId32, static_cast<std::int32_t>(state));
+        return;
     }
-    return systemStateConverter.convert(state);
+    mName = systemStateConverter.target(state).c_str();
+}
+
+SystemStateText systemStateText(SystemState state) {
+    return SystemStateText(state);
 }
 
 namespace enums_detail {

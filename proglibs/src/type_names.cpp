@@ -32,13 +32,23 @@ const std::string& TypeNames::shortName(const std::type_info& type) {
 }
 
 const TypeNames::Names& TypeNames::names(const std::type_info& type) {
-    const auto found = mNames.find(type);
-    if (found != mNames.end()) {
-        return found->second;
+    if (const Names* known = seen(mSeenNames, type)) {
+        return *known;
     }
-    std::string full = demangle(type.name());
-    std::string brief = withoutQualifier(full);
-    return mNames.emplace(type, Names{std::move(full), std::move(brief)}).first->second;
+    auto found = mNames.find(type);
+    if (found == mNames.end()) {
+        std::string full = demangle(type.name());
+        std::string brief = withoutQualifier(full);
+        found = mNames.emplace(type, Names{std::move(full), std::move(brief)}).first;
+    }
+    mSeenNames.emplace_back(&type, &found->second);
+    return found->second;
+}
+
+const std::string& TypeNames::newStatePath(const std::type_info& type, std::string path) {
+    const std::string& kept = mStatePaths.emplace(type, std::move(path)).first->second;
+    mSeenStatePaths.emplace_back(&type, &kept);
+    return kept;
 }
 
 } // namespace tarn::lang

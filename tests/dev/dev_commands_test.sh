@@ -34,6 +34,7 @@ expect 2 "unexpected arguments: x" lint x
 expect 2 "unexpected arguments: x" coverage x
 expect 2 "unexpected arguments: x" dist x
 expect 2 "unexpected arguments: x" goldens x
+expect 2 "unexpected arguments: x" count x
 expect 2 "unexpected arguments: extra" build native extra
 expect 2 "unexpected arguments: 20" fuzz 10 20
 expect 2 "unknown preset 'nosuch'; the presets are: native windows-i686" build nosuch

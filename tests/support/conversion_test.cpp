@@ -87,11 +87,11 @@ TEST(Converter, ReportsAValueWithoutNameToTheAssertionService) {
 
 TEST(SystemStateText, NamesTheKnownStatesAndGivesTheNumberOfAnyOther) {
     const AssertionTrap trap;
-    EXPECT_EQ(systemStateText(SystemStateDialogTurnEngineOn), "SystemStateDialogTurnEngineOn");
-    EXPECT_EQ(systemStateText(SystemStateService), "SystemStateService");
-    EXPECT_EQ(systemStateText(static_cast<SystemState>(13)), "13");
-    EXPECT_EQ(systemStateText(static_cast<SystemState>(-1)), "-1");
-    EXPECT_EQ(systemStateText(static_cast<SystemState>(INT32_MIN)), "-2147483648");
+    EXPECT_STREQ(systemStateText(SystemStateDialogTurnEngineOn).c_str(), "SystemStateDialogTurnEngineOn");
+    EXPECT_STREQ(systemStateText(SystemStateService).c_str(), "SystemStateService");
+    EXPECT_STREQ(systemStateText(static_cast<SystemState>(13)).c_str(), "13");
+    EXPECT_STREQ(systemStateText(static_cast<SystemState>(-1)).c_str(), "-1");
+    EXPECT_STREQ(systemStateText(static_cast<SystemState>(INT32_MIN)).c_str(), "-2147483648");
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+#include "CountRows.h"
+
+#include "BenchSupport.h"
+#include "PlainRelay.h"
+#include "Workloads.h"
+
+#include <errorstate.h>
+
+#include <memory>
+
+namespace tarn::bench::count {
+
+namespace {
+
+using namespace dvcprx::dalt_mirel;
+
+constexpr long kRoundTripsPerBurst = 1000;
+constexpr long kRoundsPerBurst = 100;
+
+// The module's chart on its logged base, in process, over the chart double's silent owner.
+ErrorHandlerStateMachine& loggedChart() {
+    static ErrorHandlerStateMachine machine(std::make_shared<ErrorHandler>(ErrorHandler::Mode::Silent));
+    static const bool initiated = (machine.initiate(), true);
+    static_cast<void>(initiated);
+    return machine;
+}
+
+template <class Machine, class Event> std::function<bool()> events(Machine& (*machine)()) {
+    return [machine] {
+        Machine& chart = machine();
+        for (long i = 0; i < kBurst; ++i) {
+            chart.process_event(Event(SystemStateStandby));
+        }
+        return true;
+    };
+}
+
+template <class Work> std::function<bool()> batch(Work work, long count) {
+    return [work, count] { return work(count).arrived; };
+}
+
+} // namespace
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table{
+        {"floor_post", "one floor post", kBurst, kTraceOff, false, batch(work::floorBurst, kBurst)},
+        {"composite_floor",
+         "composite floor: 2 floor tasks (one a controller request) + the plain chart's 2 events", kBurst,
+         kTraceOff, false, batch(work::relayedBurstFloor, kBurst)},
+        {"plain_chart", "plain chart, event pair", kBurst, kTraceOff, false,
+         events<PlainRelay, relay::EvRequestSystemState>(&PlainRelay::instance)},
+        {"chart", "chart on its logged base, one event, trace off", kBurst, kTraceOff, false,
+         events<ErrorHandlerStateMachine, EvRequestSystemState>(&loggedChart)},
+        {"relay", "relay requestSystemState, trace off", kBurst, kTraceOff, false,
+         batch(work::relayedBurst, kBurst)},
+        {"peer", "Boost peer relay (fifo_scheduler)", kBurst, kTraceOff, false,
+         batch(work::peerBurst, kBurst)},
+        {"relay_dropped", "relay, levels 1-3, lines dropped", kBurst, kTraceAll, true,
+         batch(work::relayedBurst, kBurst)},
+        {"relay_formatted", "relay, levels 1-3, lines formatted", kBurst, kTraceAll, false,
+         batch(work::relayedBurst, kBurst)},
+        {"floor_round_trip", "floor post, round trip", kRoundTripsPerBurst, kTraceOff, false,
+         batch(work::floorRoundTrips, kRoundTripsPerBurst)},
+        {"relay_round_trip", "relay requestSystemState, round trip, trace off", kRoundTripsPerBurst,
+         kTraceOff, false, batch(work::relayedRoundTrips, kRoundTripsPerBurst)},
+        {"floor_error_round", "an error round's tasks on the bare active object", kRoundsPerBurst, kTraceOff,
+         false, batch(work::floorErrorRounds, kRoundsPerBurst)},
+        {"error_round", "error round, trace off", kRoundsPerBurst, kTraceOff, false,
+         batch(work::moduleErrorRounds, kRoundsPerBurst)},
+    };
+    return table;
+}
+
+const Row* findRow(const std::string& name) {
+    for (const Row& row : rows()) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace tarn::bench::count
