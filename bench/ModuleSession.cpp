@@ -50,37 +50,24 @@ bool step(iface::vusk::IModule& module, void (iface::vusk::IModule::*operation)(
 
 } // namespace
 
-namespace {
-
-void count(const calls::Outbound& call) {
-    using Kind = calls::Outbound::Kind;
-    switch (call.kind) {
-    case Kind::SoftswitchUnconsumed:
-        return gClientCalls.softswitchUnconsumed.advance();
-    case Kind::PrepareForOff:
-        return gClientCalls.prepareForOff.advance();
-    case Kind::SetErrorPresent:
-        return (call.present ? gClientCalls.errorPresent : gClientCalls.errorGone).advance();
-    case Kind::NotifyDeviceState:
-        return gClientCalls.deviceStates.advance();
-    case Kind::NotifySystemState:
-        return gClientCalls.notifications.advance();
-    default:
-        return;
-    }
-}
-
-} // namespace
-
-// Counts what it hears and, like a real client, answers prepareForOff at once.
+// Counts what it hears and, like a real client, answers prepareForOff at once. It counts in its
+// own members rather than from the recording client's records: a record per call would add its
+// making to the module's figures. A notification it does not count is the recording client's,
+// which keeps nothing here.
 class ModuleSession::Client : public calls::RecordingClient {
 public:
-    explicit Client(IErrorHandler& server) : RecordingClient(count), mServer(server) {}
+    explicit Client(IErrorHandler& server) : RecordingClient({}), mServer(server) {}
 
+    void softswitchUnconsumed() override { gClientCalls.softswitchUnconsumed.advance(); }
     void prepareForOff() override {
-        RecordingClient::prepareForOff();
+        gClientCalls.prepareForOff.advance();
         mServer.preparedForOff();
     }
+    void setErrorPresent(bool present) override {
+        (present ? gClientCalls.errorPresent : gClientCalls.errorGone).advance();
+    }
+    void notifyDeviceState(std::int32_t, std::int32_t) override { gClientCalls.deviceStates.advance(); }
+    void notifySystemState(SystemState) override { gClientCalls.notifications.advance(); }
 
 private:
     IErrorHandler& mServer;
