@@ -159,6 +159,10 @@ bool ErrorHandler::stopped() {
     return machine && machine->state_cast<const Stopped*>() != nullptr;
 }
 
+const ErrorHandler::InnerData& ErrorHandler::innerData() {
+    return mInner.get();
+}
+
 void ErrorHandler::releaseStateMachine() {
     mInner.get().mStateMachine.reset();
 }

@@ -98,6 +98,9 @@ public:
     bool registered();
     bool connected();
     bool stopped();
+    // Everything the handler holds, for a program that looks into it between its tasks (the
+    // explorer tells states apart by it). On the active object's thread.
+    const InnerData& innerData();
     // Drops the statechart, which holds the handler as its owner, so that the pair can go. The
     // module never calls it (the pair outlives the module by design); a program that runs one
     // handler after another in one process calls it after the stop and disconnect steps.

@@ -1,13 +1,9 @@
-// The module object of the error-handler library, its lifecycle tasks and the library's export.
+// The module object of the error-handler library and its lifecycle tasks.
 #include "module.h"
 
 #include "errorhandler.h"
 
 #include <tarnlang_trace.h>
-
-// The enumeration converters are built by a nifty counter that this header places in every unit
-// including it; included here, before the module object below, so that they are built first.
-#include <dalt_mirel_enums.h>
 
 #include <array>
 
@@ -87,8 +83,9 @@ using Host = tarn::iface::vusk::Module;
 // be connected again; every other step out of that order is refused. A second init would leave
 // the running handler and its chart behind without a stop; a second register would replace the
 // running chart and hand the connector a second server; a connect before register would count
-// errors that no chart hears. (Initialized before the module object below, in the order of this
-// file; not constant, since the confirmations may come from another library.)
+// errors that no chart hears. (Not constant, since the confirmations may come from another
+// library; the module's constructor does not use them, so the order in which the library's
+// files are initialised does not matter.)
 // clang-format off
 const LifecycleStep initStep{"initModule", {noHandler}, createErrorHandler, &Host::confirmInitModule};
 const LifecycleStep registerStep{"registerModule", {handlerCreated, notRegistered}, registerHandler,
@@ -144,15 +141,8 @@ void ErrorHandlerModule::postStep(const LifecycleStep& step) {
     });
 }
 
-namespace {
-
-// The library's one module; the host finds it through the registry entry its base made.
-ErrorHandlerModule errorHandlerModule;
-
-} // namespace
+std::shared_ptr<ErrorHandler> ErrorHandlerModule::errorHandler() {
+    return mInner.get().mErrorHandler;
+}
 
 } // namespace tarn::dvcprx::dalt_mirel
-
-tarn::iface::vusk::IModule* TARN_ERRORHANDLER_CALL GetVuskModule(const std::string& name) {
-    return tarn::iface::vusk::Module::GetModule(name);
-}

@@ -1,7 +1,7 @@
 // The error-handler library's module: the object that the module host finds and drives.
 //
 // The library holds exactly one ErrorHandlerModule, a static object built while the library is
-// loaded. Its base constructor enters it in the host library's registry under
+// loaded (library.cpp). Its base constructor enters it in the host library's registry under
 // "DALT_ErrorHandler Module", which is how GetVuskModule finds it. Each lifecycle operation only
 // posts a task to the module's active object "DALT ErrorHandler"; the task checks that the step
 // comes in order, runs it on the error handler and then confirms it to the host, on the active
@@ -35,6 +35,10 @@ public:
     void connectModule() override;
     void stopModule() override;
     void disconnectModule() override;
+
+    // The handler that initModule's task created (null before), for a program that hosts a
+    // module object of its own and looks into it between steps. On the active object's thread.
+    std::shared_ptr<ErrorHandler> errorHandler();
 
 private:
     struct InnerData {

@@ -106,10 +106,7 @@ TEST(PromiseChecker, KeptPromisesGiveNoBreach) {
               std::nullopt);
 }
 
-// The module drops the prepareForOff of an error that came before the client: the client is
-// held to nothing until it hears of an error, and then to everything.
-TEST(PromiseChecker, ClientThatRegisteredDuringAnErrorIsHeldToThePromisesOnceToldOfIt) {
-    const std::string lateClient = R"(
+const std::string registeredWithAStandingError = R"(
 > init
 < host confirmInitModule
 > register
@@ -117,21 +114,93 @@ TEST(PromiseChecker, ClientThatRegisteredDuringAnErrorIsHeldToThePromisesOnceTol
 < host confirmRegisterModule
 > connect
 = primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
 = secondary errorsChanged
 < controller setClient
 < host confirmConnectModule
-< controller requestSystemState SystemStateService
 > client
+)";
+
+// Without a client the module answers its own prepareForOff: the client that registers then has
+// heard of no error, and is held to the truth once it hears setErrorPresent; the soft switch and
+// the controller are held to the error all along.
+TEST(PromiseChecker, ClientThatRegisteredDuringAnErrorIsExemptOnlyFromTheTruthUntilTold) {
+    EXPECT_EQ(checkRun(registeredWithAStandingError + R"(
 > softswitch
+< primary removeErrors type=2 code=-
+< primary removeErrors type=3 code=-
+< secondary removeErrors type=2 code=-
+< secondary removeErrors type=3 code=-
+> request SystemStateStandby
+> errors primary
+= primary errorsChanged
+< client setErrorPresent false
+< controller requestEngineReboot
+< controller requestSystemState SystemStateStandby
+< client notifySystemState SystemStateSleep
+)"),
+              std::nullopt);
+}
+
+// A client that leaves during an error, and reports named by subscriber after a reconnect, are
+// read as what they are.
+TEST(PromiseChecker, ClientLeavingDuringAnErrorAndNumberedReportsGiveNoBreach) {
+    const std::string leaving[] = {"> client none\n", "> disconnect\n< host confirmDisconnectModule\n"};
+    for (const std::string& leave : leaving) {
+        std::string run = prelude + errorPresent;
+        run += leave;
+        run += R"(
+> errors primary
+= primary errorsChanged
+< controller requestEngineReboot
+< controller requestSystemState SystemStateStandby
+)";
+        EXPECT_EQ(checkRun(run), std::nullopt) << leave;
+    }
+    std::string reconnect = prelude;
+    reconnect += R"(
+> errors secondary 2:2
+= secondary errorsChanged 2:2
+< controller requestSystemState SystemStateService
+< client prepareForOff
 > prepared
 < client setErrorPresent true
 < client notifySystemState SystemStateSleep
+> disconnect
+< host confirmDisconnectModule
+> connect
+< welt openErrorSet DaltErrorHandler
+< primary subscribe DaltErrorHandler
+= primary[2] errorsChanged
+< welt openSecondaryErrorSet DaltErrorHandler
+< secondary subscribe DaltErrorHandler
+= secondary[2] errorsChanged 2:2
+< controller setClient
+< host confirmConnectModule
+> client
+> errors secondary
+= secondary[1] errorsChanged
+= secondary[2] errorsChanged
+< client setErrorPresent false
+< controller requestEngineReboot
+< controller requestSystemState SystemStateStandby
+< client notifySystemState SystemStateSleep
 )";
-    EXPECT_EQ(checkRun(lateClient), std::nullopt);
+    EXPECT_EQ(checkRun(reconnect), std::nullopt);
+}
 
-    const auto breach = checkRun(lateClient + "> softswitch\n");
-    ASSERT_TRUE(breach.has_value());
-    EXPECT_EQ(breach->promise, Promise::Softswitch);
+// A line that reads as a call or a report but is none the checker knows is refused, so that a
+// new call of the module cannot pass unjudged.
+TEST(PromiseChecker, RefusesACallItCannotRead) {
+    for (const std::string line : {"< client hello", "< controller requestSomething",
+                                   "= tertiary errorsChanged", "< client setErrorPresent maybe"}) {
+        std::string run = prelude + "> softswitch\n< client softswitchUnconsumed\n";
+        run += line;
+        const auto breach = checkRun(run);
+        ASSERT_TRUE(breach.has_value()) << line;
+        EXPECT_FALSE(breach->promise.has_value()) << line;
+        EXPECT_EQ(describe(*breach), "step 6, softswitch: cannot read '" + line + "'");
+    }
 }
 
 struct BrokenRun {
@@ -249,6 +318,75 @@ const std::vector<BrokenRun> brokenRuns{
 > init
 < host confirmInitModule
 )", Promise::ExactlyOnce, "init"},
+    {"SecondRegisterConfirmed", R"(
+> register
+< connector setErrorHandler
+< host confirmRegisterModule
+)", Promise::ExactlyOnce, "register"},
+    // While the client prepares for off a press is dropped: neither handed back nor held.
+    {"PressHandedBackWhilePreparing", firstError + R"(
+> softswitch
+< client softswitchUnconsumed
+)", Promise::Softswitch, "softswitch"},
+    {"PressHeldUntilPrepared", firstError + R"(
+> softswitch
+> prepared
+< client setErrorPresent true
+< client notifySystemState SystemStateSleep
+< primary removeErrors type=2 code=-
+< primary removeErrors type=3 code=-
+< secondary removeErrors type=2 code=-
+< secondary removeErrors type=3 code=-
+)", Promise::Softswitch, "prepared"},
+    {"PressDuringAnErrorClearsATypeTwice", errorPresent + R"(
+> softswitch
+< primary removeErrors type=2 code=-
+< primary removeErrors type=2 code=-
+< primary removeErrors type=3 code=-
+< secondary removeErrors type=2 code=-
+< secondary removeErrors type=3 code=-
+)", Promise::Softswitch, "softswitch"},
+    // The error is the module's, whether or not a client hears of it.
+    {"StandbyRequestPassedDuringAnErrorWithoutAClient", R"(
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+> request SystemStateStandby
+< controller requestSystemState SystemStateStandby
+)", Promise::FilterDuringError, "request SystemStateStandby"},
+    {"StandbyPassedAfterARebootRequestAndAnErrorNobodyHeardOf", R"(
+> request SystemStateReboot
+< controller requestSystemState SystemStateReboot
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+> request SystemStateStandby
+< controller requestSystemState SystemStateStandby
+)", Promise::FilterDuringError, "request SystemStateStandby"},
+    // A prepareForOff nobody received waits for nothing: a module that still waits drops the
+    // press that it owes the error.
+    {"ChartWaitingForAnAnswerNobodyCanGive", R"(
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+> client
+> softswitch
+)", Promise::Softswitch, "softswitch"},
+    {"StopDuringAnErrorWithoutTheEngineReboot", errorPresent + R"(
+> stop
+< host confirmStopModule
+< client setErrorPresent false
+< controller requestSystemState SystemStateStandby
+)", Promise::LeavingError, "stop"},
+    {"ErrorEndsWithoutAnErrorAfterTheClientLeft", R"(
+> client none
+> errors primary
+= primary errorsChanged
+< controller requestEngineReboot
+< controller requestSystemState SystemStateStandby
+)", Promise::LeavingError, "errors primary"},
 };
 // clang-format on
 
@@ -262,7 +400,7 @@ TEST(PromiseChecker, DescribesTheBreachByPromiseAndStep) {
     ASSERT_TRUE(breach.has_value());
     EXPECT_EQ(describe(*breach),
               "promise 5 (soft switch) broken after step 6, softswitch: a press without an "
-              "error gave 0 softswitchUnconsumed");
+              "error gave 0 softswitchUnconsumed and 0 clearings");
 }
 
 } // namespace

@@ -135,7 +135,8 @@ bool readScenario(const Options& options, std::string& scenario, std::string& re
     return true;
 }
 
-// Prints the first promise the run broke, if any, and tells whether there was one.
+// Prints the first promise the run broke (or the call it could not read), if any, and tells
+// whether there was one; a run that keeps them all says so on standard error.
 bool checkPromises(const Options& options, const std::vector<RecordedBlock>& blocks) {
     tarn::promises::PromiseChecker checker;
     for (const auto& step : tarn::promises::stepsOf(blocks)) {
@@ -144,6 +145,7 @@ bool checkPromises(const Options& options, const std::vector<RecordedBlock>& blo
             return true;
         }
     }
+    std::cerr << sourceName(options) << ": " << checker.steps() << " steps, every promise holds" << std::endl;
     return false;
 }
 

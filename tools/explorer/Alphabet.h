@@ -1,17 +1,17 @@
 // The inbound calls the explorer combines: each as a scenario line, which is also how a found
-// sequence is printed for replaying in the simulator.
+// sequence is printed for replaying in the simulator. The host's lifecycle steps are letters like
+// any other, so a sequence may take any road from the loaded module on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tarn::explorer {
 
-// The steps before every sequence: the host's first three steps and the client registering.
-const std::vector<std::string>& prelude();
-
-// Every letter but the last may come anywhere in a sequence; the last (stop) only at its end.
 const std::vector<std::string>& alphabet();
-bool endsSequence(std::size_t letter);
+
+// The sequence as a scenario, one letter a line.
+std::string scenarioOf(const std::vector<std::uint8_t>& letters);
 
 } // namespace tarn::explorer

@@ -25,3 +25,18 @@ void QueueActiveObject::runUntilIdle() {
 }
 
 } // namespace tarn::explorer
+
+namespace tarn::explorer {
+
+QueueObjectFactory::QueueObjectFactory(std::shared_ptr<QueueActiveObject> activeObject)
+    : mActiveObject(std::move(activeObject)) {}
+
+std::string QueueObjectFactory::runtimeName() const {
+    return "explorer queue";
+}
+
+std::shared_ptr<iface::ao::IActiveObject> QueueObjectFactory::createActiveObject(const std::string&) {
+    return mActiveObject;
+}
+
+} // namespace tarn::explorer

@@ -1,10 +1,12 @@
 #include "PromiseChecker.h"
 
+#include "ChartRules.h"
+
 #include <dalt_mirel_enums.h>
 #include <tarn/dvcprx/dalt_mirel/SystemState.h>
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <utility>
 
 namespace tarn::promises {
@@ -14,6 +16,7 @@ namespace {
 using dvcprx::dalt_mirel::SystemState;
 using Kind = Outbound::Kind;
 using Step = Inbound::Kind;
+using Clearing = std::map<std::pair<ErrorSet, std::int32_t>, int>;
 
 constexpr std::int32_t countedType = 2;
 constexpr std::int32_t clearedType = 3;
@@ -28,14 +31,34 @@ bool isLifecycle(Step step) {
            step == Step::Disconnect;
 }
 
+bool isControllerCall(Kind kind) {
+    return kind == Kind::ControllerCall || kind == Kind::RequestSystemState ||
+           kind == Kind::RequestEngineReboot;
+}
+
 std::string stateText(std::int32_t state) {
     return dvcprx::dalt_mirel::systemStateText(static_cast<SystemState>(state));
+}
+
+std::string flag(bool value) {
+    return value ? "true" : "false";
 }
 
 std::size_t countOf(const RunStep& step, Kind kind) {
     return static_cast<std::size_t>(
         std::count_if(step.outbound.begin(), step.outbound.end(),
                       [kind](const Outbound& call) { return call.kind == kind; }));
+}
+
+// The soft switch's clearings in the step: how often each type was cleared from each set.
+Clearing clearingsOf(const RunStep& step) {
+    Clearing cleared;
+    for (const Outbound& call : step.outbound) {
+        if (call.kind == Kind::RemoveErrors && call.anyCode) {
+            ++cleared[{call.set, call.type}];
+        }
+    }
+    return cleared;
 }
 
 } // namespace
@@ -59,9 +82,12 @@ const char* promiseName(Promise promise) {
 }
 
 std::string describe(const Breach& breach) {
-    return "promise " + std::to_string(static_cast<int>(breach.promise)) + " (" +
-           promiseName(breach.promise) + ") broken after step " + std::to_string(breach.step + 1) + ", " +
-           breach.command + ": " + breach.detail;
+    const std::string where = "step " + std::to_string(breach.step + 1) + ", " + breach.command + ": ";
+    if (!breach.promise) {
+        return where + breach.detail;
+    }
+    return "promise " + std::to_string(static_cast<int>(*breach.promise)) + " (" +
+           promiseName(*breach.promise) + ") broken after " + where + breach.detail;
 }
 
 std::optional<Breach> PromiseChecker::check(const RunStep& step) {
@@ -75,46 +101,32 @@ std::optional<Breach> PromiseChecker::check(const RunStep& step) {
     return mBreach;
 }
 
+std::string PromiseChecker::stateKey() const {
+    std::string key;
+    for (const bool value :
+         {mInitialised, mRegistered, mConnected, mStopped, mClient, mClientLate, mWaiting, mErrorSpan,
+          mCounted[0], mCounted[1], mHeard.has_value(), mHeard.value_or(false)}) {
+        key += value ? '1' : '0';
+    }
+    key += ' ' + (mClientRequest ? std::to_string(*mClientRequest) : "-");
+    key += ' ' + (mLastControllerRequest ? std::to_string(*mLastControllerRequest) : "-");
+    key += ' ' + std::to_string(static_cast<int>(mOwed));
+    return key;
+}
+
 // What the step's calls must be as a whole, judged by the state before it; then what its inbound
 // call and each of its calls, in order, change; then what must hold at rest.
 PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
-    const bool errorTold = mErrorTold;
-    const bool preparing = mPreparing || (mErrorPhase && !mErrorTold);
     if (Result broken = checkLifecycle(step)) {
         return broken;
     }
     if (Result broken = checkEffects(step)) {
         return broken;
     }
-    if (step.inbound.kind == Step::Softswitch) {
-        if (Result broken = checkSoftswitch(step, errorTold, preparing)) {
-            return broken;
-        }
+    if (Result broken = checkSoftswitch(step, mErrorSpan, mWaiting)) {
+        return broken;
     }
-    const Inbound& inbound = step.inbound;
-    switch (inbound.kind) {
-    case Step::Client:
-        if (mRegistered && !mClient) {
-            mClient = true;
-            mClientMissedError = anyCountedError() || mErrorPhase;
-        }
-        break;
-    case Step::ClientNone:
-        mClient = false;
-        break;
-    case Step::Prepared:
-        mPreparing = false;
-        break;
-    case Step::Request:
-        // The chart stores a request only while it runs.
-        if (mRegistered && !mStopped) {
-            mClientRequest = inbound.state;
-            mLastControllerRequest.reset();
-        }
-        break;
-    default:
-        break;
-    }
+    followInbound(step.inbound);
     for (const Outbound& call : step.outbound) {
         if (Result broken = followOutbound(call)) {
             return broken;
@@ -123,7 +135,38 @@ PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
     return checkAtRest();
 }
 
+void PromiseChecker::followInbound(const Inbound& inbound) {
+    switch (inbound.kind) {
+    case Step::Client:
+        // Each registration is a client of its own, which has heard nothing yet.
+        mClient = true;
+        mHeard.reset();
+        mClientLate = mErrorSpan || anyCountedError();
+        break;
+    case Step::ClientNone:
+        mClient = false;
+        mHeard.reset();
+        mClientLate = false;
+        break;
+    case Step::Prepared:
+        mWaiting = false;
+        break;
+    case Step::Request:
+        // The chart stores a request only while it runs.
+        if (running()) {
+            mClientRequest = inbound.state;
+            mLastControllerRequest.reset();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
+    if (isControllerCall(call.kind)) {
+        return followControllerCall(call);
+    }
     switch (call.kind) {
     case Kind::Confirm:
         switch (call.step) {
@@ -132,6 +175,7 @@ PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
             break;
         case Step::Register:
             mRegistered = true;
+            startErrorOnReport();
             break;
         case Step::Connect:
             mConnected = true;
@@ -142,47 +186,22 @@ PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
         case Step::Disconnect:
             mConnected = false;
             mClient = false;
+            mHeard.reset();
+            mClientLate = false;
             break;
         default:
             break;
         }
         return std::nullopt;
-    case Kind::ControllerCall:
-        if (mAfterFalse > 0) {
-            return Broken{Promise::LeavingError,
-                          "a call on the controller came between setErrorPresent(false) and "
-                          "the engine reboot and request it owes"};
-        }
-        return std::nullopt;
-    case Kind::RequestEngineReboot:
-        if (mAfterFalse == 1) {
-            return Broken{Promise::LeavingError,
-                          "a second requestEngineReboot instead of the request for the "
-                          "client's last requested state"};
-        }
-        mAfterFalse = mAfterFalse == 2 ? 1 : mAfterFalse;
-        return std::nullopt;
-    case Kind::RequestSystemState:
-        return followRequest(call.state);
     case Kind::PrepareForOff:
-        mClientMissedError = false;
-        mPreparing = true;
-        mErrorPhase = true;
+        mWaiting = true;
+        mErrorSpan = true;
         return std::nullopt;
     case Kind::SetErrorPresent:
-        if (call.present == mErrorTold) {
-            return Broken{Promise::LeavingError, std::string("setErrorPresent(") +
-                                                     (call.present ? "true" : "false") + ") twice in a row"};
-        }
-        mClientMissedError = false;
-        mErrorTold = call.present;
-        mErrorPhase = call.present;
-        mAfterFalse = call.present ? 0 : 2;
-        return std::nullopt;
+        return followErrorPresent(call.present);
     case Kind::NotifySystemState:
-        if (mErrorPhase &&
-            !isOneOf(call.state, {SystemState::SystemStateSleep, SystemState::SystemStateReboot,
-                                  SystemState::SystemStateShutdown})) {
+        if (mErrorSpan && !isOneOf(call.state, {SystemState::SystemStateSleep, SystemState::SystemStateReboot,
+                                                SystemState::SystemStateShutdown})) {
             return Broken{Promise::FilterDuringError,
                           "the client heard system state " + stateText(call.state) + " during an error"};
         }
@@ -190,19 +209,44 @@ PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
     case Kind::Report:
         mCounted[static_cast<int>(call.set)] =
             std::find(call.types.begin(), call.types.end(), countedType) != call.types.end();
+        startErrorOnReport();
         return std::nullopt;
+    case Kind::Unread:
+        return Broken{std::nullopt, "cannot read '" + call.text + "'"};
+    default:
+        return std::nullopt;
+    }
+}
+
+PromiseChecker::Result PromiseChecker::followControllerCall(const Outbound& call) {
+    if (mOwed == Owed::EngineReboot && call.kind != Kind::RequestEngineReboot) {
+        return Broken{Promise::LeavingError,
+                      "a call on the controller came between setErrorPresent(false) and "
+                      "the engine reboot it owes"};
+    }
+    if (mOwed == Owed::Request && call.kind != Kind::RequestSystemState) {
+        return Broken{Promise::LeavingError,
+                      "a call on the controller came between the engine reboot and the "
+                      "request for the client's last requested state"};
+    }
+    switch (call.kind) {
+    case Kind::RequestEngineReboot:
+        if (!mErrorSpan) {
+            return Broken{Promise::LeavingError, "requestEngineReboot without an error"};
+        }
+        mErrorSpan = false;
+        mOwed = Owed::Request;
+        return std::nullopt;
+    case Kind::RequestSystemState:
+        return followRequest(call.state);
     default:
         return std::nullopt;
     }
 }
 
 PromiseChecker::Result PromiseChecker::followRequest(std::int32_t state) {
-    if (mAfterFalse == 2) {
-        return Broken{Promise::LeavingError,
-                      "requestSystemState(" + stateText(state) + ") before requestEngineReboot"};
-    }
-    if (mAfterFalse == 1) {
-        mAfterFalse = 0;
+    if (mOwed == Owed::Request) {
+        mOwed = Owed::Nothing;
         const std::int32_t expected = mClientRequest.value_or(SystemState::SystemStateSleep);
         if (state != expected) {
             return Broken{Promise::LeavingError,
@@ -210,13 +254,30 @@ PromiseChecker::Result PromiseChecker::followRequest(std::int32_t state) {
                               ") after the error instead of the client's last request " +
                               stateText(expected)};
         }
-    }
-    if (mErrorPhase && !isOneOf(state, {SystemState::SystemStateService, SystemState::SystemStateReboot,
-                                        SystemState::SystemStateShutdown})) {
+    } else if (mErrorSpan && !isOneOf(state, {SystemState::SystemStateService, SystemState::SystemStateReboot,
+                                              SystemState::SystemStateShutdown})) {
         return Broken{Promise::FilterDuringError,
                       "the controller received requestSystemState(" + stateText(state) + ") during an error"};
     }
     mLastControllerRequest = state;
+    return std::nullopt;
+}
+
+PromiseChecker::Result PromiseChecker::followErrorPresent(bool present) {
+    if (mHeard == present) {
+        return Broken{Promise::LeavingError, "setErrorPresent(" + flag(present) + ") twice in a row"};
+    }
+    // Only a client that registered during an error may hear of its end first.
+    if (!mHeard && !present && !mClientLate) {
+        return Broken{Promise::LeavingError, "setErrorPresent(false) to a client that heard no true before"};
+    }
+    mHeard = present;
+    mClientLate = false;
+    if (present) {
+        mErrorSpan = true;
+    } else {
+        mOwed = Owed::EngineReboot;
+    }
     return std::nullopt;
 }
 
@@ -315,57 +376,67 @@ PromiseChecker::Result PromiseChecker::checkEffects(const RunStep& step) const {
     }
 }
 
-// errorTold and preparing as they stood before the press.
-PromiseChecker::Result PromiseChecker::checkSoftswitch(const RunStep& step, bool errorTold,
-                                                       bool preparing) const {
+// errorSpan and waiting as they stood before the step. A press is answered in its own step or
+// never: an answer in any other step is one that was held back.
+PromiseChecker::Result PromiseChecker::checkSoftswitch(const RunStep& step, bool errorSpan,
+                                                       bool waiting) const {
     const std::size_t unconsumed = countOf(step, Kind::SoftswitchUnconsumed);
-    std::set<std::pair<ErrorSet, std::int32_t>> cleared;
-    for (const Outbound& call : step.outbound) {
-        if (call.kind == Kind::RemoveErrors && call.anyCode) {
-            cleared.emplace(call.set, call.type);
+    const Clearing cleared = clearingsOf(step);
+    if (step.inbound.kind != Step::Softswitch) {
+        if (unconsumed > 0 || !cleared.empty()) {
+            return Broken{Promise::Softswitch, "a press was answered in a step without one"};
         }
+        return std::nullopt;
     }
     if (unconsumed > 0 && !cleared.empty()) {
         return Broken{Promise::Softswitch, "one press was both handed back and cleared errors"};
     }
-    if (!mRegistered || mStopped) {
+    if (!running()) {
         return std::nullopt;
     }
-    if (errorTold) {
-        const std::set<std::pair<ErrorSet, std::int32_t>> all{{ErrorSet::Primary, countedType},
-                                                              {ErrorSet::Primary, clearedType},
-                                                              {ErrorSet::Secondary, countedType},
-                                                              {ErrorSet::Secondary, clearedType}};
-        if (mConnected && (cleared != all || unconsumed != 0)) {
+    if (waiting && handles("PrepareForOff", "EvSoftswitchPressed", Handling::Discards)) {
+        if (unconsumed > 0 || !cleared.empty()) {
             return Broken{Promise::Softswitch,
-                          "a press during an error did not clear types 2 and 3 from both sets"};
+                          "a press while a prepareForOff waited for its answer was answered"};
         }
         return std::nullopt;
     }
-    // While the client prepares for off a press is dropped.
-    if (preparing || !mClient || mClientMissedError) {
+    if (errorSpan) {
+        const Clearing all{{{ErrorSet::Primary, countedType}, 1},
+                           {{ErrorSet::Primary, clearedType}, 1},
+                           {{ErrorSet::Secondary, countedType}, 1},
+                           {{ErrorSet::Secondary, clearedType}, 1}};
+        if (unconsumed > 0 || (mConnected && cleared != all)) {
+            return Broken{Promise::Softswitch,
+                          "a press during an error did not clear types 2 and 3 from both sets once each"};
+        }
         return std::nullopt;
     }
-    if (unconsumed != 1 || !cleared.empty()) {
+    if (!cleared.empty() || (mClient && unconsumed != 1)) {
         return Broken{Promise::Softswitch, "a press without an error gave " + std::to_string(unconsumed) +
-                                               " softswitchUnconsumed"};
+                                               " softswitchUnconsumed and " + std::to_string(cleared.size()) +
+                                               " clearings"};
     }
     return std::nullopt;
 }
 
 PromiseChecker::Result PromiseChecker::checkAtRest() const {
-    if (mAfterFalse > 0) {
+    if (mOwed == Owed::EngineReboot) {
         return Broken{Promise::LeavingError,
-                      "setErrorPresent(false) without the engine reboot and request that follow it"};
+                      "setErrorPresent(false) without the engine reboot that follows it"};
     }
-    if (mRegistered && mConnected && !mStopped && mClient && !mClientMissedError && !mPreparing &&
-        mErrorTold != anyCountedError()) {
+    if (mOwed == Owed::Request) {
+        return Broken{Promise::LeavingError,
+                      "requestEngineReboot without the request for the client's last requested state"};
+    }
+    const bool told = mHeard.value_or(false);
+    if (running() && mConnected && mClient && !mClientLate && !mWaiting && told != anyCountedError()) {
         return Broken{Promise::TruthAtRest, std::string("the client was last told ") +
-                                                (mErrorTold ? "an error is present" : "no error is present") +
+                                                (told ? "an error is present" : "no error is present") +
                                                 " while the error sets hold " +
                                                 (anyCountedError() ? "one of type 2" : "none of type 2")};
     }
-    if (mRegistered && !mStopped && mClientRequest && !mErrorPhase && !anyCountedError() &&
+    if (running() && mClientRequest && !mErrorSpan && !anyCountedError() &&
         mLastControllerRequest != mClientRequest) {
         return Broken{
             Promise::RequestsHonoured,
@@ -373,6 +444,14 @@ PromiseChecker::Result PromiseChecker::checkAtRest() const {
                 (mLastControllerRequest ? stateText(*mLastControllerRequest) : std::string("none"))};
     }
     return std::nullopt;
+}
+
+// A counted error that a set reports to the running module starts an error, whether or not
+// anyone hears of it.
+void PromiseChecker::startErrorOnReport() {
+    if (running() && anyCountedError()) {
+        mErrorSpan = true;
+    }
 }
 
 bool PromiseChecker::anyCountedError() const {

@@ -44,6 +44,8 @@ struct Outbound {
     enum class Kind {
         Confirm,              // the host's confirmation of a lifecycle step: step
         ControllerCall,       // setClient or setErrorHandler on the connector side
+        OpenErrorSet,         // on the error service: set
+        Subscribe,            // on an error set: set
         RequestSystemState,   // on the controller: state
         RequestEngineReboot,  // on the controller
         PrepareForOff,        // on the client
@@ -54,6 +56,7 @@ struct Outbound {
         AddError,             // on an error set: set, type, code, mri
         RemoveErrors,         // on an error set: set, type, code or anyCode
         Report,               // an error set reports its content: set, types
+        Unread,               // a line that reads as a call but is none of the above: text
     };
     Kind kind = Kind::Report;
     Inbound::Kind step = Inbound::Kind::Other;
@@ -67,6 +70,7 @@ struct Outbound {
     bool anyCode = false;
     std::string mri;
     std::vector<std::int32_t> types; // Report: the type of each error the set holds
+    std::string text;                // Unread: the line as it was written
 };
 
 struct RunStep {

@@ -73,8 +73,16 @@ Inbound inboundOf(const std::vector<std::string>& w) {
     return inbound;
 }
 
-ErrorSet setOf(const std::string& word) {
-    return word == "secondary" ? ErrorSet::Secondary : ErrorSet::Primary;
+// "primary", "secondary", or either with its subscriber's number: "secondary[2]".
+std::optional<ErrorSet> setOf(const std::string& word) {
+    const std::string name = word.substr(0, word.find('['));
+    if (name == "primary") {
+        return ErrorSet::Primary;
+    }
+    if (name == "secondary") {
+        return ErrorSet::Secondary;
+    }
+    return std::nullopt;
 }
 
 // "type=2" gives "2".
@@ -89,7 +97,7 @@ std::optional<Outbound> clientCall(const std::vector<std::string>& w) {
         call.kind = Kind::PrepareForOff;
     } else if (w[2] == "softswitchUnconsumed") {
         call.kind = Kind::SoftswitchUnconsumed;
-    } else if (w[2] == "setErrorPresent" && w.size() > 3) {
+    } else if (w[2] == "setErrorPresent" && w.size() > 3 && (w[3] == "true" || w[3] == "false")) {
         call.kind = Kind::SetErrorPresent;
         call.present = w[3] == "true";
     } else if (w[2] == "notifySystemState" && w.size() > 3) {
@@ -107,21 +115,39 @@ std::optional<Outbound> clientCall(const std::vector<std::string>& w) {
 
 std::optional<Outbound> controllerCall(const std::vector<std::string>& w) {
     Outbound call;
-    if (w[2] == "requestSystemState" && w.size() > 3) {
+    if (w[1] == "controller" && w[2] == "requestSystemState" && w.size() > 3) {
         call.kind = Kind::RequestSystemState;
         call.state = stateOf(w[3]);
-    } else if (w[2] == "requestEngineReboot") {
+    } else if (w[1] == "controller" && w[2] == "requestEngineReboot") {
         call.kind = Kind::RequestEngineReboot;
-    } else {
+    } else if ((w[1] == "controller" && w[2] == "setClient") ||
+               (w[1] == "connector" && w[2] == "setErrorHandler")) {
         call.kind = Kind::ControllerCall;
+    } else {
+        return std::nullopt;
+    }
+    return call;
+}
+
+std::optional<Outbound> weltCall(const std::vector<std::string>& w) {
+    Outbound call;
+    call.kind = Kind::OpenErrorSet;
+    if (w[2] == "openErrorSet") {
+        call.set = ErrorSet::Primary;
+    } else if (w[2] == "openSecondaryErrorSet") {
+        call.set = ErrorSet::Secondary;
+    } else {
+        return std::nullopt;
     }
     return call;
 }
 
 std::optional<Outbound> setCall(const std::vector<std::string>& w) {
     Outbound call;
-    call.set = setOf(w[1]);
-    if (w[2] == "addError" && w.size() > 5) {
+    call.set = *setOf(w[1]);
+    if (w[2] == "subscribe") {
+        call.kind = Kind::Subscribe;
+    } else if (w[2] == "addError" && w.size() > 5) {
         call.kind = Kind::AddError;
         call.type = numberOf(valueOf(w[3]));
         call.mri = valueOf(w[4]);
@@ -137,15 +163,14 @@ std::optional<Outbound> setCall(const std::vector<std::string>& w) {
     return call;
 }
 
-std::optional<Outbound> outboundOf(const std::string& line) {
-    const std::vector<std::string> w = wordsOf(line);
+std::optional<Outbound> callOf(const std::vector<std::string>& w) {
     if (w.size() < 3) {
         return std::nullopt;
     }
-    if (w[0] == "=" && w[2] == "errorsChanged") {
+    if (w[0] == "=" && w[2] == "errorsChanged" && setOf(w[1])) {
         Outbound report;
         report.kind = Kind::Report;
-        report.set = setOf(w[1]);
+        report.set = *setOf(w[1]);
         for (std::size_t i = 3; i < w.size(); ++i) {
             report.types.push_back(numberOf(w[i].substr(0, w[i].find(':'))));
         }
@@ -175,10 +200,29 @@ std::optional<Outbound> outboundOf(const std::string& line) {
     if (w[1] == "controller" || w[1] == "connector") {
         return controllerCall(w);
     }
-    if (w[1] == "primary" || w[1] == "secondary") {
+    if (w[1] == "welt") {
+        return weltCall(w);
+    }
+    if (setOf(w[1])) {
         return setCall(w);
     }
     return std::nullopt;
+}
+
+// Calls ("< ...") and reports ("= ...") are read; a line of either kind that reads as none of
+// the known ones is kept as unread, for the checker to refuse. Records ("~", "!") are no calls.
+std::optional<Outbound> outboundOf(const std::string& line) {
+    const std::vector<std::string> w = wordsOf(line);
+    if (w.empty() || (w[0] != "<" && w[0] != "=")) {
+        return std::nullopt;
+    }
+    if (auto call = callOf(w)) {
+        return call;
+    }
+    Outbound unread;
+    unread.kind = Kind::Unread;
+    unread.text = line;
+    return unread;
 }
 
 } // namespace

@@ -251,10 +251,11 @@ std::vector<std::string> PromiseSteps::report(const InputCounts& counts) const {
         lines.emplace_back("  the log starts after the module registered");
     }
     if (const auto& breach = mRun->breach) {
-        lines.push_back("  promise " + std::to_string(static_cast<int>(breach->promise)) + " (" +
-                        promises::promiseName(breach->promise) + ") broken at " +
-                        mRun->positions.of(mRun->breachAt) + ", " + shown(breach->command) + ": " +
-                        breach->detail);
+        // The steps read from a log hold only calls the checker knows, so a breach names a promise.
+        const promises::Promise promise = breach->promise.value_or(promises::Promise::ExactlyOnce);
+        lines.push_back("  promise " + std::to_string(static_cast<int>(promise)) + " (" +
+                        promises::promiseName(promise) + ") broken at " + mRun->positions.of(mRun->breachAt) +
+                        ", " + shown(breach->command) + ": " + breach->detail);
     } else {
         lines.emplace_back("  each of them holds");
     }

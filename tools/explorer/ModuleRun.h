@@ -1,10 +1,10 @@
-// One sequence of inbound calls on a handler that starts from nothing: the real handler and
-// statechart on a queue active object, the stand-in error service and connector, and a client
-// that records what it hears. After each step the queue is run empty and the promise checker
-// reads what the module did.
+// One sequence of inbound calls on a module object that starts from nothing: the module's own
+// class and lifecycle tasks, its real handler and statechart on a queue active object, the
+// stand-in error service, connector and module host library, and a client that records what it
+// hears. After each step the queue is run empty and the promise checker reads what the module did.
 //
 // The stand-ins are process-wide, so one run exists at a time in a process. The destructor tears
-// everything down (stop, disconnect, the statechart released, the stand-ins reset) and ends the
+// everything down (the statechart stopped and released, the stand-ins reset) and ends the
 // process if the handler is not freed, so that millions of runs do not grow.
 #pragma once
 
@@ -20,6 +20,7 @@
 
 namespace tarn::dvcprx::dalt_mirel {
 class ErrorHandler;
+class ErrorHandlerModule;
 class IErrorHandlerClient;
 } // namespace tarn::dvcprx::dalt_mirel
 
@@ -41,27 +42,29 @@ private:
     std::vector<promises::Outbound> mCalls;
 };
 
-class HandlerRun {
+class ModuleRun {
 public:
-    explicit HandlerRun(Observations& observations);
-    ~HandlerRun();
-    HandlerRun(const HandlerRun&) = delete;
-    HandlerRun& operator=(const HandlerRun&) = delete;
+    explicit ModuleRun(Observations& observations);
+    ~ModuleRun();
+    ModuleRun(const ModuleRun&) = delete;
+    ModuleRun& operator=(const ModuleRun&) = delete;
 
+    // Whether the letter's call can be made now: the client's calls need the server that the
+    // connector holds, the controller's need the client that its service holds.
+    bool available(const std::string& letter) const;
     // Carries out one scenario line and checks the promises after it.
-    std::optional<promises::Breach> play(const std::string& command);
+    std::optional<promises::Breach> play(const std::string& letter);
+    // Everything that decides what the run does from here on, the checker's judgement included.
+    std::string stateKey();
 
 private:
-    void execute(const std::string& command, const promises::Inbound& inbound);
-    void runStep(void (dvcprx::dalt_mirel::ErrorHandler::*step)(), promises::Inbound::Kind kind);
-    void setErrors(const std::string& command);
+    void execute(const std::string& letter, const promises::Inbound& inbound);
     void tearDown();
 
     Observations& mObservations;
     const std::shared_ptr<QueueActiveObject> mActiveObject;
+    std::unique_ptr<dvcprx::dalt_mirel::ErrorHandlerModule> mModule;
     std::shared_ptr<dvcprx::dalt_mirel::IErrorHandlerClient> mClient;
-    std::shared_ptr<dvcprx::dalt_mirel::ErrorHandler> mHandler;
-    bool mStopped = false;
     promises::PromiseChecker mChecker;
 };
 
