@@ -2,7 +2,7 @@
 
 #include "Threads.h"
 
-#include <IErrorHandlerClient.h>
+#include <RecordingClient.h>
 #include <fen_rask_host.h>
 
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
@@ -50,9 +50,13 @@ bool step(iface::vusk::IModule& module, void (iface::vusk::IModule::*operation)(
 
 } // namespace
 
-class ModuleSession::Client : public IErrorHandlerClient {
+// Counts what it hears and, like a real client, answers prepareForOff at once. It counts in its
+// own members rather than from the recording client's records: a record per call would add its
+// making to the module's figures. A notification it does not count is the recording client's,
+// which keeps nothing here.
+class ModuleSession::Client : public calls::RecordingClient {
 public:
-    explicit Client(IErrorHandler& server) : mServer(server) {}
+    explicit Client(IErrorHandler& server) : RecordingClient({}), mServer(server) {}
 
     void softswitchUnconsumed() override { gClientCalls.softswitchUnconsumed.advance(); }
     void prepareForOff() override {

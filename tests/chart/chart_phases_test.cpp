@@ -118,7 +118,7 @@ TEST(ChartPhases, NamesTheFaultyCallAndItsPlace) {
     EXPECT_EQ(phases.next(requestEngineReboot()), Role::Fault);
 
     EXPECT_THAT(phases.faults(), ElementsAre("requestEngineReboot other than on leaving ErrorPresent "
-                                             "(owner call 2: requestEngineReboot())"));
+                                             "(owner call 2: controller requestEngineReboot)"));
 }
 
 TEST(ChartPhases, CallBeforeStartIsAFault) {

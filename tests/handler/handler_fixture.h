@@ -8,6 +8,7 @@
 // the process, reachable, and disconnected when its test ends.
 #pragma once
 
+#include <RecordingClient.h>
 #include <errorhandler.h>
 #include <errorstate.h>
 
@@ -44,8 +45,12 @@ namespace tarn::dvcprx::dalt_mirel::test {
 namespace welt = tarn::iface::welt;
 using ::testing::NiceMock;
 
-class MockClient : public IErrorHandlerClient {
+// The recording client with its notifications mocked; one added to the interface is the
+// recording client's, which keeps nothing here.
+class MockClient : public tarn::calls::RecordingClient {
 public:
+    MockClient() : RecordingClient({}) {}
+
     MOCK_METHOD(void, softswitchUnconsumed, (), (override));
     MOCK_METHOD(void, prepareForOff, (), (override));
     MOCK_METHOD(void, setErrorPresent, (bool), (override));

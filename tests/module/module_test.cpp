@@ -1,7 +1,8 @@
 // The module library as its host sees it: loaded by file name, found through GetVuskModule and
 // driven through its lifecycle, with every call that reaches the outside components recorded in
 // the order in which they arrive.
-#include <IErrorHandlerClient.h>
+#include <CallText.h>
+#include <StandInObserver.h>
 #include <fen_rask_host.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/hostkit/ActiveObjectWatch.h>
@@ -29,11 +30,13 @@ using namespace tarn::dvcprx::dalt_mirel;
 namespace ao = tarn::iface::ao;
 namespace vusk = tarn::iface::vusk;
 namespace welt = tarn::iface::welt;
+using tarn::calls::Outbound;
 using tarn::hostkit::ActiveObjectWatch;
 using tarn::hostkit::ModuleLibrary;
 using tarn::hostkit::Step;
 using tarn::hostkit::WatchedObject;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 const char moduleName[] = "DALT_ErrorHandler Module";
@@ -56,6 +59,14 @@ public:
         const std::lock_guard<std::mutex> lock(mMutex);
         const auto object = mModuleObject.lock();
         mEntries.push_back({std::move(text), object && object->isActiveObjectThread()});
+    }
+
+    // A call as the simulator prints it. The sets' reports are what reaches the module, and are
+    // left out.
+    void add(const Outbound& call) {
+        if (!call.is(Outbound::Kind::Report)) {
+            add(tarn::calls::lineOf(call));
+        }
     }
 
     // The texts recorded since the last call, which starts the journal afresh.
@@ -89,58 +100,16 @@ private:
     std::vector<Entry> mTaken;
 };
 
-std::string describe(const welt::Call& call) {
-    const std::string set = welt::setName(call.set);
-    switch (call.kind) {
-    case welt::Call::Kind::OpenErrorSet:
-        return "welt openErrorSet " + call.clientName;
-    case welt::Call::Kind::OpenSecondaryErrorSet:
-        return "welt openSecondaryErrorSet " + call.clientName;
-    case welt::Call::Kind::Subscribe:
-        return "welt subscribe " + set + " " + call.clientName;
-    case welt::Call::Kind::AddError:
-        return "welt addError " + set + " " + std::to_string(call.error.getType()) + " " +
-               call.error.getMri() + " " + call.error.getCode();
-    case welt::Call::Kind::RemoveErrors:
-        return "welt removeErrors " + set + " " + std::to_string(call.type) + " " +
-               (call.code.hasValue() ? call.code.value() : "(all)");
-    }
-    return "welt ?";
+// What the outside hears when the error goes and no state was requested meanwhile.
+const std::vector<std::string> leavingTheError{
+    "< client setErrorPresent false", "< controller requestEngineReboot",
+    "< controller requestSystemState SystemStateSleep", "< client notifySystemState SystemStateSleep"};
+
+// A client that writes what it hears to the journal.
+std::shared_ptr<IErrorHandlerClient> clientFor(const std::shared_ptr<Journal>& journal) {
+    return std::make_shared<tarn::calls::RecordingClient>(
+        [journal](const Outbound& call) { journal->add(call); });
 }
-
-std::string describe(const ConnectorCall& call) {
-    switch (call.kind) {
-    case ConnectorCall::Kind::SetErrorHandler:
-        return "connector setErrorHandler";
-    case ConnectorCall::Kind::SetClient:
-        return "connector setClient";
-    case ConnectorCall::Kind::RequestSystemState:
-        return "connector requestSystemState " + std::to_string(call.state);
-    case ConnectorCall::Kind::RequestEngineReboot:
-        return "connector requestEngineReboot";
-    }
-    return "connector ?";
-}
-
-class RecordingClient : public IErrorHandlerClient {
-public:
-    explicit RecordingClient(std::shared_ptr<Journal> journal) : mJournal(std::move(journal)) {}
-
-    void softswitchUnconsumed() override { mJournal->add("client softswitchUnconsumed"); }
-    void prepareForOff() override { mJournal->add("client prepareForOff"); }
-    void setErrorPresent(bool present) override {
-        mJournal->add(std::string("client setErrorPresent ") + (present ? "true" : "false"));
-    }
-    void notifyDeviceState(std::int32_t first, std::int32_t second) override {
-        mJournal->add("client notifyDeviceState " + std::to_string(first) + " " + std::to_string(second));
-    }
-    void notifySystemState(SystemState state) override {
-        mJournal->add("client notifySystemState " + std::to_string(state));
-    }
-
-private:
-    const std::shared_ptr<Journal> mJournal;
-};
 
 welt::Error countedError() {
     welt::Error error;
@@ -161,12 +130,8 @@ protected:
             journal->add((record.fatal ? "fatal " : "trace ") + record.message);
         });
         mWatch = std::make_unique<ActiveObjectWatch>();
-        vusk::setConfirmationListener([journal = mJournal](vusk::Module&, vusk::Confirmation confirmation) {
-            journal->add(std::string("confirm ") + vusk::confirmationName(confirmation));
-        });
-        welt::setCallObserver([journal = mJournal](const welt::Call& call) { journal->add(describe(call)); });
-        setConnectorCallObserver(
-            [journal = mJournal](const ConnectorCall& call) { journal->add(describe(call)); });
+        mStandIns = std::make_unique<tarn::calls::StandInObserver>(
+            [journal = mJournal](const Outbound& call) { journal->add(call); });
 
         mLibrary = ModuleLibrary::loadBesideProgram();
         mJournal->watch(mWatch->lastCreated());
@@ -178,9 +143,7 @@ protected:
         settle();
         releaseHeldAdapters();
         mLibrary.reset();
-        setConnectorCallObserver({});
-        welt::setCallObserver({});
-        vusk::setConfirmationListener({});
+        mStandIns.reset();
         mWatch.reset();
         fen::rask::setSink({});
         EXPECT_THAT(mJournal->offModuleThread(), IsEmpty());
@@ -243,6 +206,7 @@ protected:
     const std::shared_ptr<Journal> mJournal = std::make_shared<Journal>();
     const std::shared_ptr<Records> mRecords = std::make_shared<Records>();
     std::unique_ptr<ActiveObjectWatch> mWatch;
+    std::unique_ptr<tarn::calls::StandInObserver> mStandIns;
     // Held weakly, so that the test does not count among its holders.
     std::weak_ptr<WatchedObject> mModuleObject;
     std::unique_ptr<ModuleLibrary> mLibrary;
@@ -267,7 +231,7 @@ using tarn::hostkit::kRegisterModule;
 using tarn::hostkit::kStopModule;
 
 std::string confirmed(const Step& step) {
-    return std::string("confirm ") + vusk::confirmationName(step.confirmation);
+    return std::string("< host ") + vusk::confirmationName(step.confirmation);
 }
 
 std::vector<std::string> only(const std::vector<std::string>& texts, const std::string& prefix) {
@@ -308,49 +272,49 @@ TEST_F(ModuleHostTest, GetVuskModuleHandsOnWhatTheRegistryHasForOtherNames) {
 TEST_F(ModuleHostTest, WholeLifecycleReachesTheOutsideInOrder) {
     module().initModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "confirm confirmInitModule"));
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "< host confirmInitModule"));
 
     module().registerModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace registerModule", "connector setErrorHandler",
-                                              "confirm confirmRegisterModule"));
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace registerModule", "< connector setErrorHandler",
+                                              "< host confirmRegisterModule"));
 
     module().connectModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace connectModule", "welt openErrorSet DaltErrorHandler",
-                                              "welt subscribe primary DaltErrorHandler",
-                                              "welt openSecondaryErrorSet DaltErrorHandler",
-                                              "welt subscribe secondary DaltErrorHandler",
-                                              "connector setClient", "confirm confirmConnectModule"));
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace connectModule", "< welt openErrorSet DaltErrorHandler",
+                                              "< primary subscribe DaltErrorHandler",
+                                              "< welt openSecondaryErrorSet DaltErrorHandler",
+                                              "< secondary subscribe DaltErrorHandler",
+                                              "< controller setClient", "< host confirmConnectModule"));
 
     std::shared_ptr<IErrorHandler> server = heldErrorHandler();
     ASSERT_NE(server, nullptr);
     ASSERT_NE(heldControllerStateClient(), nullptr);
-    server->setClient(std::make_shared<RecordingClient>(mJournal));
+    server->setClient(clientFor(mJournal));
     settle();
     EXPECT_THAT(mJournal->take(), IsEmpty());
 
     welt::setErrors(welt::SetId::Primary, {countedError()});
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("connector requestSystemState 12", "client prepareForOff"));
+    EXPECT_THAT(mJournal->take(),
+                ElementsAre("< controller requestSystemState SystemStateService", "< client prepareForOff"));
 
     server->preparedForOff();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("client setErrorPresent true", "client notifySystemState 8"));
+    EXPECT_THAT(mJournal->take(),
+                ElementsAre("< client setErrorPresent true", "< client notifySystemState SystemStateSleep"));
 
     welt::setErrors(welt::SetId::Primary, {});
     settle();
-    EXPECT_THAT(mJournal->take(),
-                ElementsAre("client setErrorPresent false", "connector requestEngineReboot",
-                            "connector requestSystemState 8", "client notifySystemState 8"));
+    EXPECT_THAT(mJournal->take(), ElementsAreArray(leavingTheError));
 
     module().stopModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace stopModule", "confirm confirmStopModule"));
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace stopModule", "< host confirmStopModule"));
 
     module().disconnectModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace disconnectModule", "confirm confirmDisconnectModule"));
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace disconnectModule", "< host confirmDisconnectModule"));
 
     // Unloading drops the module's two references (its own and its inner data's) on this
     // thread; the handler, alive with its state machine, keeps its own.
@@ -380,7 +344,7 @@ TEST_F(ModuleHostTest, EachStepReturnsAtOnceAndIsConfirmedOnTheActiveObjectAfter
         settle();
         const std::vector<std::string> texts = mJournal->take();
         EXPECT_THAT(only(texts, "trace"), ElementsAre(std::string("trace ") + step.name));
-        EXPECT_THAT(only(texts, "confirm"), ElementsAre(confirmed(step)));
+        EXPECT_THAT(only(texts, "< host"), ElementsAre(confirmed(step)));
         EXPECT_EQ(texts.front(), std::string("trace ") + step.name);
         EXPECT_EQ(texts.back(), confirmed(step));
         for (const fen::rask::Record& record : mRecords->taken()) {
@@ -402,7 +366,7 @@ TEST_F(ModuleHostTest, InitModuleReturnsBeforeItsTaskRuns) {
 
     release.set_value();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "confirm confirmInitModule"));
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "< host confirmInitModule"));
 }
 
 TEST_F(ModuleHostTest, SecondInitModuleIsReportedAndKeepsTheRunningHandler) {
@@ -421,15 +385,15 @@ TEST_F(ModuleHostTest, SecondInitModuleIsReportedAndKeepsTheRunningHandler) {
     // The stop reaches the chart that register started.
     module().stopModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace stopModule", "confirm confirmStopModule"));
+    EXPECT_THAT(mJournal->take(), ElementsAre("trace stopModule", "< host confirmStopModule"));
 }
 
 // A client that lets an exception escape its callback ends the process on both targets, as an
 // uncaught exception does, with the exception named; the module goes on with nothing.
 TEST_F(ModuleHostTest, AClientCallbackThatThrowsEndsTheProcessNamingTheException) {
-    class ThrowingClient : public RecordingClient {
+    class ThrowingClient : public tarn::calls::RecordingClient {
     public:
-        using RecordingClient::RecordingClient;
+        ThrowingClient() : RecordingClient({}) {}
         void softswitchUnconsumed() override { throw std::runtime_error("client failed"); }
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -438,7 +402,7 @@ TEST_F(ModuleHostTest, AClientCallbackThatThrowsEndsTheProcessNamingTheException
             module().initModule();
             module().registerModule();
             settle();
-            heldErrorHandler()->setClient(std::make_shared<ThrowingClient>(mJournal));
+            heldErrorHandler()->setClient(std::make_shared<ThrowingClient>());
             module().connectModule();
             heldErrorHandler()->softswitchPressed();
             settle();
@@ -544,7 +508,7 @@ TEST_P(StepOutOfOrderTest, IsRefusedReachesNothingAndLeavesTheRestOfTheOrderWork
         (module().*step.operation)();
         settle();
         const std::vector<std::string> texts = mJournal->take();
-        EXPECT_THAT(only(texts, "confirm"), ElementsAre(confirmed(step))) << step.name;
+        EXPECT_THAT(only(texts, "< host"), ElementsAre(confirmed(step))) << step.name;
         EXPECT_THAT(only(texts, "fatal"), IsEmpty()) << step.name;
     }
 }
@@ -559,7 +523,7 @@ TEST_F(ModuleHostTest, SecondRegisterModuleDuringAnErrorKeepsTheErrorStanding) {
     module().connectModule();
     settle();
     const std::shared_ptr<IErrorHandler> server = heldErrorHandler();
-    server->setClient(std::make_shared<RecordingClient>(mJournal));
+    server->setClient(clientFor(mJournal));
     welt::setErrors(welt::SetId::Primary, {countedError()});
     settle();
     server->preparedForOff();
@@ -573,9 +537,7 @@ TEST_F(ModuleHostTest, SecondRegisterModuleDuringAnErrorKeepsTheErrorStanding) {
 
     welt::setErrors(welt::SetId::Primary, {});
     settle();
-    EXPECT_THAT(mJournal->take(),
-                ElementsAre("client setErrorPresent false", "connector requestEngineReboot",
-                            "connector requestSystemState 8", "client notifySystemState 8"));
+    EXPECT_THAT(mJournal->take(), ElementsAreArray(leavingTheError));
 }
 
 } // namespace

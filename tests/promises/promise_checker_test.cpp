@@ -23,7 +23,7 @@ std::optional<Breach> checkRun(const std::string& transcript) {
     bool open = false;
     const auto close = [&] {
         if (open) {
-            steps.push_back(stepFromLines(command, lines));
+            steps.push_back(sim::stepFromLines(command, lines));
         }
         lines.clear();
     };

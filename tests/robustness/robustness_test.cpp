@@ -11,6 +11,9 @@
 #include "SimulatedHost.h"
 #include "StandInObservers.h"
 
+#include <CallText.h>
+#include <RecordingClient.h>
+
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/iface/ao/ActiveObjectHost.h>
 
@@ -43,34 +46,23 @@ using Lines = std::vector<std::string>;
 const std::string kMin = std::to_string(std::numeric_limits<std::int32_t>::min());
 const std::string kMax = std::to_string(std::numeric_limits<std::int32_t>::max());
 
-// A second client beside the simulator's own, to tell which one a notification reaches.
-class RecordingClient : public tarn::dvcprx::dalt_mirel::IErrorHandlerClient {
+// What a second client beside the simulator's own hears, as output lines, to tell which one a
+// notification reaches.
+class Heard {
 public:
-    void softswitchUnconsumed() override { record("softswitchUnconsumed"); }
-    void prepareForOff() override { record("prepareForOff"); }
-    void setErrorPresent(bool present) override {
-        record(present ? "setErrorPresent true" : "setErrorPresent false");
-    }
-    void notifyDeviceState(std::int32_t first, std::int32_t second) override {
-        record("notifyDeviceState " + std::to_string(first) + " " + std::to_string(second));
-    }
-    void notifySystemState(tarn::dvcprx::dalt_mirel::SystemState state) override {
-        record("notifySystemState " + std::to_string(state));
+    void add(const tarn::calls::Outbound& call) {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mLines.push_back(tarn::calls::lineOf(call));
     }
 
-    Lines calls() const {
+    Lines lines() const {
         const std::lock_guard<std::mutex> lock(mMutex);
-        return mCalls;
+        return mLines;
     }
 
 private:
-    void record(const std::string& call) {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        mCalls.push_back(call);
-    }
-
     mutable std::mutex mMutex;
-    Lines mCalls;
+    Lines mLines;
 };
 
 // A copy of the module library beside the original, removed again when it is no longer loaded.
@@ -286,12 +278,15 @@ TEST_F(Robustness, ClientRegisteredDuringAnErrorHearsItsEndAndTheHeldRequestPass
 
 TEST_F(Robustness, ASecondClientIsReportedAndReplacesTheFirst) {
     startConnected();
-    const auto second = std::make_shared<RecordingClient>();
+    const auto heard = std::make_shared<Heard>();
+    const auto second = std::make_shared<tarn::calls::RecordingClient>(
+        [heard](const tarn::calls::Outbound& call) { heard->add(call); });
     EXPECT_THAT(onServer("setClient(second)", [&second](auto& server) { server.setClient(second); }),
                 ElementsAre("! fatal mClient already set"));
     EXPECT_THAT(run("softswitch"), IsEmpty());
     EXPECT_THAT(run("controller device 3 4"), IsEmpty());
-    EXPECT_THAT(second->calls(), ElementsAre("softswitchUnconsumed", "notifyDeviceState 3 4"));
+    EXPECT_THAT(heard->lines(),
+                ElementsAre("< client softswitchUnconsumed", "< client notifyDeviceState 3 4"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 // the code of a library that is gone, so built with it the test checks the heap before the
 // unload, after the host's last step, and the library stays mapped after its unload: everything
 // that the module no longer refers to must have been freed by then.
-#include <IErrorHandlerClient.h>
+#include <RecordingClient.h>
 #include <fen_rask_host.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/hostkit/ModuleLibrary.h>
@@ -31,17 +31,6 @@ using namespace tarn::dvcprx::dalt_mirel;
 namespace ao = tarn::iface::ao;
 namespace welt = tarn::iface::welt;
 
-class CountingClient : public IErrorHandlerClient {
-public:
-    void softswitchUnconsumed() override { ++calls; }
-    void prepareForOff() override { ++calls; }
-    void setErrorPresent(bool) override { ++calls; }
-    void notifyDeviceState(std::int32_t, std::int32_t) override { ++calls; }
-    void notifySystemState(SystemState) override { ++calls; }
-
-    std::atomic<int> calls{0};
-};
-
 std::vector<welt::Error> errors(std::initializer_list<int> types) {
     std::vector<welt::Error> list;
     for (const int type : types) {
@@ -57,7 +46,9 @@ std::vector<welt::Error> errors(std::initializer_list<int> types) {
 TEST(LeakCheck, AWholeRunLeavesOnlyTheHandlerAndItsMachine) {
     fen::rask::setLevels("1,2,3");
     fen::rask::setSink([](const fen::rask::Record&) {});
-    const auto client = std::make_shared<CountingClient>();
+    const auto heard = std::make_shared<std::atomic<int>>(0);
+    const auto client =
+        std::make_shared<tarn::calls::RecordingClient>([heard](const tarn::calls::Outbound&) { ++*heard; });
     {
         auto library = tarn::hostkit::ModuleLibrary::loadBesideProgram(
             tarn::hostkit::Unloading::KeepsMappedForLeakChecker);
@@ -107,7 +98,7 @@ TEST(LeakCheck, AWholeRunLeavesOnlyTheHandlerAndItsMachine) {
         library.reset();
     }
     fen::rask::setSink({});
-    EXPECT_GT(client->calls, 10);
+    EXPECT_GT(*heard, 10);
 }
 
 } // namespace

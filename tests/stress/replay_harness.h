@@ -5,7 +5,8 @@
 
 #include "replay_traffic.h"
 
-#include <IErrorHandlerClient.h>
+#include <CallText.h>
+#include <RecordingClient.h>
 #include <tarn/hostkit/ActiveObjectWatch.h>
 #include <tarn/iface/ao/IActiveObject.h>
 #include <tarn/iface/welt/IWelt.h>
@@ -130,6 +131,7 @@ public:
         const std::lock_guard<std::mutex> lock(mMutex);
         mLines.push_back(where + what);
     }
+    void add(const calls::Outbound& call) { add(calls::lineOf(call)); }
 
     std::vector<std::string> take() {
         const std::lock_guard<std::mutex> lock(mMutex);
@@ -142,26 +144,24 @@ private:
     std::vector<std::string> mLines;
 };
 
-std::string errorText(const welt::Error& error);
-
 // An error service whose sets hand each subscriber exactly the lists given to deliver and nothing
 // else: the module's own writes are recorded but not reported back, so that no list depends on
 // how the callers' changes and the module's writes interleaved inside the service.
 class ErrorSet : public welt::IErrorSet {
 public:
-    ErrorSet(std::shared_ptr<Effects> effects, std::string name)
-        : mEffects(std::move(effects)), mName(std::move(name)) {}
+    ErrorSet(std::shared_ptr<Effects> effects, calls::ErrorSet set)
+        : mEffects(std::move(effects)), mSet(set) {}
 
     void subscribe(const std::string&, std::shared_ptr<welt::IErrorClient> client) override {
         const std::lock_guard<std::mutex> lock(mMutex);
         mClients.push_back(std::move(client));
     }
     void addError(const welt::Error& error) override {
-        mEffects->add(mName + " addError " + errorText(error));
+        mEffects->add(calls::call::addError(mSet, error.getType(), error.getCode(), error.getMri()));
     }
     void removeErrors(welt::ErrorType type, const welt::OptionalString& code) override {
-        mEffects->add(mName + " removeErrors " + std::to_string(type) + " " +
-                      (code.hasValue() ? code.value() : "(any)"));
+        mEffects->add(code.hasValue() ? calls::call::removeErrors(mSet, type, code.value())
+                                      : calls::call::removeErrors(mSet, type));
     }
 
     void deliver(const std::vector<welt::Error>& errors) {
@@ -177,7 +177,7 @@ public:
 
 private:
     const std::shared_ptr<Effects> mEffects;
-    const std::string mName;
+    const calls::ErrorSet mSet;
     std::mutex mMutex;
     std::vector<std::shared_ptr<welt::IErrorClient>> mClients;
 };
@@ -185,8 +185,8 @@ private:
 class ErrorService : public welt::IWelt {
 public:
     explicit ErrorService(const std::shared_ptr<Effects>& effects)
-        : mPrimary(std::make_shared<ErrorSet>(effects, "primary")),
-          mSecondary(std::make_shared<ErrorSet>(effects, "secondary")) {}
+        : mPrimary(std::make_shared<ErrorSet>(effects, calls::ErrorSet::Primary)),
+          mSecondary(std::make_shared<ErrorSet>(effects, calls::ErrorSet::Secondary)) {}
 
     std::string serviceName() const override { return "replayable error service"; }
     std::shared_ptr<welt::IErrorSet> openErrorSet(const std::string&) override { return mPrimary; }
@@ -201,30 +201,20 @@ private:
 
 // Records what it hears; while the calls are recorded it answers prepareForOff at once, as a
 // real client would. In the replay the answer is one of the replayed calls.
-class Client : public dvcprx::dalt_mirel::IErrorHandlerClient {
+class Client : public calls::RecordingClient {
 public:
-    Client(std::shared_ptr<Effects> effects, std::function<void()> answer)
-        : mEffects(std::move(effects)), mAnswer(std::move(answer)) {}
+    Client(const std::shared_ptr<Effects>& effects, std::function<void()> answer)
+        : RecordingClient([effects](const calls::Outbound& call) { effects->add(call); }),
+          mAnswer(std::move(answer)) {}
 
-    void softswitchUnconsumed() override { mEffects->add("client softswitchUnconsumed"); }
     void prepareForOff() override {
-        mEffects->add("client prepareForOff");
+        RecordingClient::prepareForOff();
         if (mAnswer) {
             mAnswer();
         }
     }
-    void setErrorPresent(bool present) override {
-        mEffects->add(std::string("client setErrorPresent ") + (present ? "true" : "false"));
-    }
-    void notifyDeviceState(std::int32_t first, std::int32_t second) override {
-        mEffects->add("client notifyDeviceState " + std::to_string(first) + " " + std::to_string(second));
-    }
-    void notifySystemState(dvcprx::dalt_mirel::SystemState state) override {
-        mEffects->add("client notifySystemState " + std::to_string(state));
-    }
 
 private:
-    const std::shared_ptr<Effects> mEffects;
     std::function<void()> mAnswer;
 };
 

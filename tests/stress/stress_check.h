@@ -27,7 +27,7 @@ public:
     void run(const std::vector<Effect>& effects) {
         for (mAt = 0; mAt < effects.size(); ++mAt) {
             const Effect& current = effects[mAt];
-            if (current.kind == Effect::Kind::RemoveErrors && !current.hasCode) {
+            if (current.is(OwnerCall::Kind::RemoveErrors) && current.anyCode) {
                 const std::size_t removals = softswitchRun(effects, mAt);
                 EXPECT_EQ(removals, 4u)
                     << "the soft switch's four removals out of order (effect " << mAt << ")";
@@ -54,41 +54,33 @@ private:
     using OwnerCall = dvcprx::dalt_mirel::OwnerCall;
     using Role = dvcprx::dalt_mirel::ChartPhases::Role;
 
-    // The owner call behind a client notification or a controller request. Device states and
-    // the controller errors' coded writes do not come from the chart.
+    // The owner call behind a client notification or a controller request: the effect itself.
+    // Device states and the controller errors' coded writes do not come from the chart.
     static std::optional<OwnerCall> ownerCallOf(const Effect& e) {
-        namespace ownerCall = dvcprx::dalt_mirel::ownerCall;
-        const auto state = static_cast<dvcprx::dalt_mirel::SystemState>(e.value);
-        switch (e.kind) {
-        case Effect::Kind::SoftswitchUnconsumed:
-            return ownerCall::softswitchUnconsumed();
-        case Effect::Kind::PrepareForOff:
-            return ownerCall::prepareForOff();
-        case Effect::Kind::SetErrorPresent:
-            return ownerCall::setErrorPresent(e.value != 0);
-        case Effect::Kind::NotifySystemState:
-            return ownerCall::notifySystemState(state);
-        case Effect::Kind::RequestSystemState:
-            return ownerCall::requestSystemState(state);
-        case Effect::Kind::RequestEngineReboot:
-            return ownerCall::requestEngineReboot();
-        default:
-            return std::nullopt;
+        using Kind = OwnerCall::Kind;
+        for (const Kind kind :
+             {Kind::SoftswitchUnconsumed, Kind::PrepareForOff, Kind::SetErrorPresent, Kind::NotifySystemState,
+              Kind::RequestSystemState, Kind::RequestEngineReboot}) {
+            if (e.is(kind)) {
+                return OwnerCall(e);
+            }
         }
+        return std::nullopt;
     }
 
     // The soft switch in the error state clears types 2 and 3 of both sets, in one run of four:
     // how many of the four follow each other in that order from the first on.
     static std::size_t softswitchRun(const std::vector<Effect>& effects, std::size_t first) {
-        const std::pair<welt::SetId, int> order[] = {{welt::SetId::Primary, 2},
-                                                     {welt::SetId::Primary, 3},
-                                                     {welt::SetId::Secondary, 2},
-                                                     {welt::SetId::Secondary, 3}};
+        using calls::ErrorSet;
+        const std::pair<ErrorSet, int> order[] = {{ErrorSet::Primary, 2},
+                                                  {ErrorSet::Primary, 3},
+                                                  {ErrorSet::Secondary, 2},
+                                                  {ErrorSet::Secondary, 3}};
         std::size_t k = 0;
         for (; k < 4 && first + k < effects.size(); ++k) {
             const Effect& e = effects[first + k];
-            if (e.kind != Effect::Kind::RemoveErrors || e.hasCode || e.set != order[k].first ||
-                e.value != order[k].second) {
+            if (!e.is(OwnerCall::Kind::RemoveErrors) || !e.anyCode || e.set != order[k].first ||
+                e.type != order[k].second) {
                 break;
             }
         }

@@ -3,10 +3,8 @@
 #pragma once
 
 #include <IErrorHandler.h>
-#include <IErrorHandlerClient.h>
-#include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
+#include <RecordingClient.h>
 #include <tarn/hostkit/ActiveObjectWatch.h>
-#include <tarn/iface/welt/WeltHost.h>
 
 #include <memory>
 #include <mutex>
@@ -17,29 +15,8 @@
 
 namespace tarn::stress {
 
-namespace welt = iface::welt;
-
 // One call that reached the outside, as its receiver saw it.
-struct Effect {
-    enum class Kind {
-        SoftswitchUnconsumed,
-        PrepareForOff,
-        SetErrorPresent,
-        NotifyDeviceState,
-        NotifySystemState,
-        RequestSystemState,
-        RequestEngineReboot,
-        AddError,
-        RemoveErrors,
-        Other,
-    };
-    Kind kind = Kind::Other;
-    int value = 0;  // system state, error type, first device value, or 1/0 for setErrorPresent
-    int second = 0; // second device value
-    welt::SetId set = welt::SetId::Primary;
-    bool hasCode = false;
-    std::string code;
-    std::string mri;
+struct Effect : calls::Outbound {
     bool onModuleThread = false;
 };
 
@@ -49,7 +26,12 @@ public:
         mModuleObject = std::move(moduleObject);
     }
 
-    void add(Effect effect) {
+    // The sets' reports are the traffic reaching the module, not its effects, and are left out.
+    void add(const calls::Outbound& call) {
+        if (call.is(calls::Outbound::Kind::Report)) {
+            return;
+        }
+        Effect effect{call};
         const auto object = mModuleObject.lock();
         effect.onModuleThread = object && object->isActiveObjectThread();
         const std::lock_guard<std::mutex> lock(mMutex);
@@ -67,43 +49,31 @@ private:
     std::vector<Effect> mEffects;
 };
 
-Effect effect(Effect::Kind kind, int value = 0);
-Effect effectOf(const welt::Call& call);
-Effect effectOf(const dvcprx::dalt_mirel::ConnectorCall& call);
+// Whether the effect is a write of one controller error: an addError, or a removeErrors with a
+// code.
+bool isCodedWrite(const Effect& effect);
 
-// The codes of the effects of this kind that carry one.
-std::multiset<std::string> codesOf(const std::vector<Effect>& effects, Effect::Kind kind);
+// The codes of the coded writes of this kind.
+std::multiset<std::string> codesOf(const std::vector<Effect>& effects, calls::Outbound::Kind kind);
 
 // A client that records what it hears and, like a real one, answers prepareForOff at once.
-class AnsweringClient : public dvcprx::dalt_mirel::IErrorHandlerClient {
+class AnsweringClient : public calls::RecordingClient {
 public:
-    explicit AnsweringClient(std::shared_ptr<EffectLog> log) : mLog(std::move(log)) {}
+    explicit AnsweringClient(const std::shared_ptr<EffectLog>& log)
+        : RecordingClient([log](const calls::Outbound& call) { log->add(call); }) {}
 
     void answerThrough(std::weak_ptr<dvcprx::dalt_mirel::IErrorHandler> server) {
         mServer = std::move(server);
     }
 
-    void softswitchUnconsumed() override { mLog->add(effect(Effect::Kind::SoftswitchUnconsumed)); }
     void prepareForOff() override {
-        mLog->add(effect(Effect::Kind::PrepareForOff));
+        RecordingClient::prepareForOff();
         if (const auto server = mServer.lock()) {
             server->preparedForOff();
         }
     }
-    void setErrorPresent(bool present) override {
-        mLog->add(effect(Effect::Kind::SetErrorPresent, present ? 1 : 0));
-    }
-    void notifyDeviceState(std::int32_t first, std::int32_t second) override {
-        Effect result = effect(Effect::Kind::NotifyDeviceState, first);
-        result.second = second;
-        mLog->add(result);
-    }
-    void notifySystemState(dvcprx::dalt_mirel::SystemState state) override {
-        mLog->add(effect(Effect::Kind::NotifySystemState, state));
-    }
 
 private:
-    const std::shared_ptr<EffectLog> mLog;
     std::weak_ptr<dvcprx::dalt_mirel::IErrorHandler> mServer;
 };
 

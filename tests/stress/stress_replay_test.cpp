@@ -13,11 +13,9 @@
 #include "stress_harness.h"
 
 #include <IErrorHandler.h>
-#include <IErrorHandlerClient.h>
+#include <StandInObserver.h>
 #include <fen_rask_host.h>
-#include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/hostkit/KeepUntilExit.h>
-#include <tarn/iface/vusk/ModuleHost.h>
 #include <tarn/iface/welt/WeltHost.h>
 
 #include <gmock/gmock.h>
@@ -36,7 +34,6 @@ namespace {
 
 using namespace tarn::dvcprx::dalt_mirel;
 using namespace tarn::stress;
-namespace vusk = tarn::iface::vusk;
 namespace welt = tarn::iface::welt;
 using ::testing::IsEmpty;
 
@@ -49,28 +46,14 @@ protected:
                 mEffects->add("fatal " + record.message);
             }
         });
-        vusk::setConfirmationListener([this](vusk::Module&, vusk::Confirmation confirmation) {
-            mEffects->add(std::string("host ") + vusk::confirmationName(confirmation));
-        });
-        setConnectorCallObserver([this](const ConnectorCall& call) {
-            switch (call.kind) {
-            case ConnectorCall::Kind::RequestSystemState:
-                return mEffects->add("controller requestSystemState " + std::to_string(call.state));
-            case ConnectorCall::Kind::RequestEngineReboot:
-                return mEffects->add("controller requestEngineReboot");
-            case ConnectorCall::Kind::SetErrorHandler:
-                return mEffects->add("connector setErrorHandler");
-            case ConnectorCall::Kind::SetClient:
-                return mEffects->add("controller setClient");
-            }
-        });
+        mStandIns = std::make_unique<tarn::calls::StandInObserver>(
+            [this](const tarn::calls::Outbound& call) { mEffects->add(call); });
     }
 
     void TearDown() override {
         mSequencer->stop();
         welt::setService(nullptr);
-        setConnectorCallObserver({});
-        vusk::setConfirmationListener({});
+        mStandIns.reset();
         fen::rask::setSink({});
     }
 
@@ -151,6 +134,7 @@ protected:
 
     const std::shared_ptr<Sequencer> mSequencer = std::make_shared<Sequencer>();
     const std::shared_ptr<Effects> mEffects = std::make_shared<Effects>();
+    std::unique_ptr<tarn::calls::StandInObserver> mStandIns;
     // After the sequencer, which every post to the module's active object passes.
     LoadedModule mModule{
         [sequencer = mSequencer](tarn::iface::ao::IActiveObject& object, std::function<void()>&& task) {
@@ -234,9 +218,9 @@ TEST_F(StressReplay, ConcurrentCallsAndLifecycleDoWhatTheSameCallsDoOneByOne) {
     }
     EXPECT_THAT(offThread, IsEmpty());
     // The storm drove the chart into its error state, and the host's steps were taken once each.
-    EXPECT_GT(std::count(concurrent.begin(), concurrent.end(), "out client setErrorPresent true"), 0);
-    EXPECT_EQ(std::count(concurrent.begin(), concurrent.end(), "in host confirmStopModule"), 1);
-    EXPECT_EQ(std::count(concurrent.begin(), concurrent.end(), "in host confirmDisconnectModule"), 1);
+    EXPECT_GT(std::count(concurrent.begin(), concurrent.end(), "out < client setErrorPresent true"), 0);
+    EXPECT_EQ(std::count(concurrent.begin(), concurrent.end(), "in < host confirmStopModule"), 1);
+    EXPECT_EQ(std::count(concurrent.begin(), concurrent.end(), "in < host confirmDisconnectModule"), 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "stress_harness.h"
 #include "stress_traffic.h"
 
+#include <StandInObserver.h>
 #include <fen_rask_host.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/hostkit/Lifecycle.h>
@@ -30,6 +31,7 @@ using namespace tarn::dvcprx::dalt_mirel;
 using namespace tarn::stress;
 namespace welt = tarn::iface::welt;
 using ::testing::IsEmpty;
+using Kind = tarn::calls::Outbound::Kind;
 
 class StressTest : public ::testing::Test {
 protected:
@@ -41,8 +43,8 @@ protected:
                 fatal->messages.push_back(record.message);
             }
         });
-        welt::setCallObserver([log = mLog](const welt::Call& call) { log->add(effectOf(call)); });
-        setConnectorCallObserver([log = mLog](const ConnectorCall& call) { log->add(effectOf(call)); });
+        mStandIns = std::make_unique<tarn::calls::StandInObserver>(
+            [log = mLog](const tarn::calls::Outbound& call) { log->add(call); });
 
         ASSERT_NO_FATAL_FAILURE(mModule.start());
         mLog->watch(mModule.activeObject());
@@ -60,8 +62,7 @@ protected:
         mClient->answerThrough({});
         welt::reset();
         mModule.finish();
-        setConnectorCallObserver({});
-        welt::setCallObserver({});
+        mStandIns.reset();
         fen::rask::setSink({});
     }
 
@@ -80,6 +81,7 @@ protected:
     };
 
     const std::shared_ptr<EffectLog> mLog = std::make_shared<EffectLog>();
+    std::unique_ptr<tarn::calls::StandInObserver> mStandIns;
     const std::shared_ptr<AnsweringClient> mClient = std::make_shared<AnsweringClient>(mLog);
     const std::shared_ptr<FatalRecords> mFatalRecords = std::make_shared<FatalRecords>();
     LoadedModule mModule;
@@ -109,21 +111,23 @@ TEST_F(StressTest, ConcurrentCallersEachTakeEffectOnceOnTheActiveObject) {
         traffic.add(part);
     }
 
-    // Where the effects arrived, and that each is one the module makes.
+    // Where the effects arrived, and that none is one of the module's start.
     EXPECT_TRUE(
         std::all_of(effects.begin(), effects.end(), [](const Effect& e) { return e.onModuleThread; }));
-    EXPECT_TRUE(std::none_of(effects.begin(), effects.end(),
-                             [](const Effect& e) { return e.kind == Effect::Kind::Other; }));
+    EXPECT_TRUE(std::none_of(effects.begin(), effects.end(), [](const Effect& e) {
+        return e.is(Kind::Confirm) || e.is(Kind::SetErrorHandler) || e.is(Kind::SetClient) ||
+               e.is(Kind::OpenErrorSet) || e.is(Kind::Subscribe);
+    }));
 
     // Raised and cleared controller errors: exactly one write each, on the first set only.
-    EXPECT_EQ(codesOf(effects, Effect::Kind::AddError), traffic.raisedCodes);
-    EXPECT_EQ(codesOf(effects, Effect::Kind::RemoveErrors), traffic.clearedCodes);
+    EXPECT_EQ(codesOf(effects, Kind::AddError), traffic.raisedCodes);
+    EXPECT_EQ(codesOf(effects, Kind::RemoveErrors), traffic.clearedCodes);
     for (const Effect& e : effects) {
-        if (e.hasCode) {
-            EXPECT_EQ(e.set, welt::SetId::Primary);
-            EXPECT_EQ(e.value, 2);
+        if (isCodedWrite(e)) {
+            EXPECT_EQ(e.set, tarn::calls::ErrorSet::Primary);
+            EXPECT_EQ(e.type, 2);
         }
-        if (e.kind == Effect::Kind::AddError) {
+        if (e.is(Kind::AddError)) {
             EXPECT_EQ(e.mri, "/controller");
         }
     }
@@ -131,10 +135,10 @@ TEST_F(StressTest, ConcurrentCallersEachTakeEffectOnceOnTheActiveObject) {
     // Device states: each exactly once, those of one caller in its order.
     std::vector<std::vector<int>> deviceStates(threadCount);
     for (const Effect& e : effects) {
-        if (e.kind == Effect::Kind::NotifyDeviceState) {
-            ASSERT_GE(e.value, 0);
-            ASSERT_LT(e.value, threadCount);
-            deviceStates[e.value].push_back(e.second);
+        if (e.is(Kind::NotifyDeviceState)) {
+            ASSERT_GE(e.first, 0);
+            ASSERT_LT(e.first, threadCount);
+            deviceStates[e.first].push_back(e.second);
         }
     }
     for (int thread = 0; thread < threadCount; ++thread) {
@@ -166,9 +170,8 @@ TEST_F(StressTest, ConcurrentCallersEachTakeEffectOnceOnTheActiveObject) {
     settle();
     const std::vector<Effect> after = mLog->take();
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[0].kind, Effect::Kind::SoftswitchUnconsumed);
-    EXPECT_EQ(after[1].kind, Effect::Kind::RequestSystemState);
-    EXPECT_EQ(after[1].value, SystemStateStandby);
+    EXPECT_TRUE(after[0].is(Kind::SoftswitchUnconsumed));
+    EXPECT_TRUE(after[1].is(Kind::RequestSystemState, SystemStateStandby));
     EXPECT_THAT(fatalMessages(), IsEmpty());
 }
 

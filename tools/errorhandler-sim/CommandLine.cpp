@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "CommandParser.h"
+#include <Words.h>
 
 #include <algorithm>
 #include <string_view>
@@ -50,7 +50,7 @@ const std::vector<OptionRow>& optionTable() {
                                  "diagram ending before a section of the scenario in its second half where\n"
                                  "there is one; a diagram longer than Mermaid draws (50000 characters)\n"
                                  "gives exit status 2",
-            [](O o, V v) { o.mermaidSplit = parseInt32(v).value_or(0); }},
+            [](O o, V v) { o.mermaidSplit = calls::parseInt32(v).value_or(0); }},
         {"--version", "", "print the simulator's version", [](O o, V) { o.action = Options::Action::Version; }},
         {"--help", "", "print this text", [](O o, V) { o.action = Options::Action::Help; }},
     };

@@ -1,7 +1,9 @@
 #include "CommandParser.h"
 
 #include "CommandTable.h"
-#include "SystemStateNames.h"
+
+#include <SystemStateNames.h>
+#include <Words.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -213,7 +215,7 @@ private:
     void store(std::int32_t value) { (mNumbers++ == 0 ? mCommand.first : mCommand.second) = value; }
 
     std::string number(std::string_view word) {
-        const auto value = parseInt32(word);
+        const auto value = calls::parseInt32(word);
         if (!value) {
             return quoted(word) + " is not " + kInt32Range;
         }
@@ -222,14 +224,12 @@ private:
     }
 
     std::string state(std::string_view word) {
-        if (const auto named = systemStateFromName(word)) {
-            store(*named);
-        } else if (const auto value = parseInt32(word)) {
-            store(*value);
-        } else {
-            return quoted(word) + " is neither a system state (" + systemStateNameList() + ") nor " +
+        const auto value = calls::parseSystemState(word);
+        if (!value) {
+            return quoted(word) + " is neither a system state (" + calls::systemStateNameList() + ") nor " +
                    kInt32Range;
         }
+        store(*value);
         return {};
     }
 
@@ -252,24 +252,16 @@ private:
         return {};
     }
 
-    // TYPE, TYPE:CODE or TYPE:CODE:MRI; the MRI is the rest of the word, colons included.
     std::string error(std::string_view word) {
-        const std::size_t typeEnd = word.find(':');
-        const auto type = parseInt32(word.substr(0, typeEnd));
-        if (!type) {
+        const auto read = calls::parseError(word);
+        if (!read) {
             return quoted(word) + " is not an error (TYPE, TYPE:CODE or TYPE:CODE:MRI with TYPE " +
                    kInt32Range + ")";
         }
         iface::welt::Error error;
-        error.setType(static_cast<iface::welt::ErrorType>(*type));
-        if (typeEnd != std::string_view::npos) {
-            const std::string_view rest = word.substr(typeEnd + 1);
-            const std::size_t codeEnd = rest.find(':');
-            error.setCode(std::string(rest.substr(0, codeEnd)));
-            if (codeEnd != std::string_view::npos) {
-                error.setMri(std::string(rest.substr(codeEnd + 1)));
-            }
-        }
+        error.setType(static_cast<iface::welt::ErrorType>(read->type));
+        error.setCode(read->code);
+        error.setMri(read->mri);
         mCommand.errors.push_back(error);
         return {};
     }
@@ -337,28 +329,6 @@ bool isTraceLevelList(std::string_view levels) {
 
 std::string notATraceLevelList(const std::string& shown) {
     return shown + " is not a list of trace levels (1, 2 and 3 separated by commas, or none)";
-}
-
-std::optional<std::int32_t> parseInt32(std::string_view text) {
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) {
-        text.remove_prefix(1);
-    }
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-        if (value > limit) {
-            return std::nullopt;
-        }
-    }
-    return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 ScenarioLine parseScenarioLine(std::string_view text) {

@@ -1,8 +1,8 @@
 #include "CommandTable.h"
 
 #include "ShownTraceLevels.h"
-#include "SystemStateNames.h"
 
+#include <SystemStateNames.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 
 #include <algorithm>
@@ -40,44 +40,45 @@ Drawing note(Participant over) {
 std::vector<CommandRow> makeTable() {
     using T = const CommandTarget&;
     using C = const Command&;
+    using In = calls::Inbound::Kind;
     return {
         {"init", "the host's initModule", Need::Module, Run::InModule,
-            [](T t, C) { t.module->initModule(); }, fromHost("initModule")},
+            [](T t, C) { t.module->initModule(); }, fromHost("initModule"), In::Init},
         {"register", "the host's registerModule", Need::Module, Run::InModule,
-            [](T t, C) { t.module->registerModule(); }, fromHost("registerModule")},
+            [](T t, C) { t.module->registerModule(); }, fromHost("registerModule"), In::Register},
         {"connect", "the host's connectModule", Need::Module, Run::InModule,
-            [](T t, C) { t.module->connectModule(); }, fromHost("connectModule")},
+            [](T t, C) { t.module->connectModule(); }, fromHost("connectModule"), In::Connect},
         {"stop", "the host's stopModule", Need::Module, Run::InModule,
-            [](T t, C) { t.module->stopModule(); }, fromHost("stopModule")},
+            [](T t, C) { t.module->stopModule(); }, fromHost("stopModule"), In::Stop},
         {"disconnect", "the host's disconnectModule", Need::Module, Run::InModule,
-            [](T t, C) { t.module->disconnectModule(); }, fromHost("disconnectModule")},
+            [](T t, C) { t.module->disconnectModule(); }, fromHost("disconnectModule"), In::Disconnect},
         {"client", "the simulated client registers itself (setClient)", Need::ErrorHandler, Run::InModule,
-            [](T t, C) { connector::heldErrorHandler()->setClient(t.client); }, fromClient("setClient")},
+            [](T t, C) { connector::heldErrorHandler()->setClient(t.client); }, fromClient("setClient"), In::Client},
         {"client none", "setClient with an empty reference", Need::ErrorHandler, Run::InModule,
-            [](T, C) { connector::heldErrorHandler()->setClient(nullptr); }, fromClient("setClient(none)")},
+            [](T, C) { connector::heldErrorHandler()->setClient(nullptr); }, fromClient("setClient(none)"), In::ClientNone},
         {"softswitch", "the client's softswitchPressed", Need::ErrorHandler, Run::InModule,
-            [](T, C) { connector::heldErrorHandler()->softswitchPressed(); }, fromClient("softswitchPressed")},
+            [](T, C) { connector::heldErrorHandler()->softswitchPressed(); }, fromClient("softswitchPressed"), In::Softswitch},
         {"prepared", "the client's preparedForOff", Need::ErrorHandler, Run::InModule,
-            [](T, C) { connector::heldErrorHandler()->preparedForOff(); }, fromClient("preparedForOff")},
+            [](T, C) { connector::heldErrorHandler()->preparedForOff(); }, fromClient("preparedForOff"), In::Prepared},
         {"request STATE", "the client's requestSystemState", Need::ErrorHandler, Run::InModule,
             [](T, C c) { connector::heldErrorHandler()->requestSystemState(stateOf(c)); },
-            fromClient("requestSystemState")},
+            fromClient("requestSystemState"), In::Request},
         {"raise CODE", "the client's raiseControllerError", Need::ErrorHandler, Run::InModule,
             [](T, C c) { connector::heldErrorHandler()->raiseControllerError(c.first); },
-            fromClient("raiseControllerError")},
+            fromClient("raiseControllerError"), In::Raise},
         {"clear CODE", "the client's clearControllerError", Need::ErrorHandler, Run::InModule,
             [](T, C c) { connector::heldErrorHandler()->clearControllerError(c.first); },
-            fromClient("clearControllerError")},
+            fromClient("clearControllerError"), In::Clear},
         {"controller raise CODE", "raiseControllerError on IControllerStateClient", Need::ControllerClient,
             Run::InModule, [](T, C c) { connector::heldControllerStateClient()->raiseControllerError(c.first); },
-            fromController("raiseControllerError")},
+            fromController("raiseControllerError"), In::ControllerRaise},
         {"controller device A B", "notifyDeviceState(A, B) on IControllerStateClient", Need::ControllerClient,
             Run::InModule,
             [](T, C c) { connector::heldControllerStateClient()->notifyDeviceState(c.first, c.second); },
-            fromController("notifyDeviceState")},
+            fromController("notifyDeviceState"), In::ControllerDevice},
         {"controller state STATE", "notifySystemState on IControllerStateClient", Need::ControllerClient,
             Run::InModule, [](T, C c) { connector::heldControllerStateClient()->notifySystemState(stateOf(c)); },
-            fromController("notifySystemState")},
+            fromController("notifySystemState"), In::ControllerState},
         {"errors SET [ERROR ...]", "the set now holds exactly these errors and reports them", Need::Module,
             Run::InModule, [](T, C c) { welt::setErrors(c.set, c.errors); }, note(Participant::ErrorService)},
         {"report SET", "the set reports its list again", Need::Module, Run::InModule,
@@ -101,6 +102,16 @@ const std::vector<CommandRow>& commandTable() {
     return table;
 }
 
+std::string missingFor(Need need) {
+    if (need == Need::ErrorHandler && !connector::heldErrorHandler()) {
+        return "the connector holds no error handler yet";
+    }
+    if (need == Need::ControllerClient && !connector::heldControllerStateClient()) {
+        return "the controller-state service holds no client yet";
+    }
+    return {};
+}
+
 std::string commandSummary() {
     constexpr std::size_t kColumn = 26;
     constexpr std::size_t kWidth = 100;
@@ -113,7 +124,7 @@ std::string commandSummary() {
     text += "ERROR is TYPE, TYPE:CODE or TYPE:CODE:MRI. TYPE, CODE, A, B and VALUE are decimal numbers from\n"
             "-2147483648 to 2147483647; a STATE is such a number or one of the names\n";
     std::string line = " ";
-    const std::string names = systemStateNameList() + '.';
+    const std::string names = calls::systemStateNameList() + '.';
     for (std::size_t start = 0; start < names.size();) {
         const std::size_t end = std::min(names.find(' ', start), names.size());
         const std::string name = names.substr(start, end - start);

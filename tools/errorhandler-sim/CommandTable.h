@@ -1,9 +1,13 @@
 // The simulator's commands, one row each: how a command is written, its help, what must exist
-// before it can run, how it is carried out and how the sequence diagram draws it. The parser,
-// help, the dispatcher and the Mermaid writer all read this table; a new command is a new row.
+// before it can run, how it is carried out, how the sequence diagram draws it and which inbound
+// call it is to the promise checker. The parser, help, the dispatcher, the Mermaid writer, the
+// checker's reading of a run and the explorer's letters all read this table; a new command is a
+// new row.
 #pragma once
 
 #include "Command.h"
+
+#include <Inbound.h>
 
 #include <IErrorHandlerClient.h>
 #include <tarn/iface/vusk/IModule.h>
@@ -60,9 +64,16 @@ struct CommandRow {
     Run run = Run::AtOnce;
     void (*perform)(const CommandTarget& target, const Command& command) = nullptr;
     Drawing drawing;
+    // The call into the module as the checker names it; Other for what changes the error sets
+    // or the simulator only.
+    calls::Inbound::Kind inbound = calls::Inbound::Kind::Other;
 };
 
 const std::vector<CommandRow>& commandTable();
+
+// Why the stand-ins do not hold yet what a command of this need calls (the connector's error
+// handler, the controller-state service's client); empty when they do and for the other needs.
+std::string missingFor(Need need);
 
 // The commands and their arguments, for 'help'.
 std::string commandSummary();

@@ -2,6 +2,8 @@
 
 #include "CommandTable.h"
 
+#include <CallText.h>
+
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/iface/ao/ActiveObjectHost.h>
 #include <tarn/iface/welt/WeltHost.h>
@@ -11,7 +13,8 @@ namespace tarn::sim {
 namespace connector = dvcprx::dalt_mirel;
 
 ModuleCommands::ModuleCommands(hostkit::ActiveObjectWatch& gate, Recorder& recorder)
-    : mGate(gate), mClient(std::make_shared<SimulatedClient>(recorder)) {}
+    : mGate(gate), mClient(std::make_shared<calls::RecordingClient>(
+                       [&recorder](const calls::Outbound& call) { recorder.emit(calls::lineOf(call)); })) {}
 
 ModuleCommands::~ModuleCommands() {
     if (mModule != nullptr) {
@@ -31,13 +34,7 @@ std::string ModuleCommands::unavailable(const Command& command) const {
     if (mModule == nullptr) {
         return "the module library is unloaded";
     }
-    if (need == Need::ErrorHandler && !connector::heldErrorHandler()) {
-        return "the connector holds no error handler yet";
-    }
-    if (need == Need::ControllerClient && !connector::heldControllerStateClient()) {
-        return "the controller-state service holds no client yet";
-    }
-    return {};
+    return missingFor(need);
 }
 
 void ModuleCommands::execute(const Command& command) {

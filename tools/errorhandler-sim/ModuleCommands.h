@@ -8,9 +8,9 @@
 #pragma once
 
 #include "Recorder.h"
-#include "SimulatedClient.h"
 #include "Simulation.h"
 
+#include <RecordingClient.h>
 #include <tarn/hostkit/ActiveObjectWatch.h>
 #include <tarn/iface/vusk/IModule.h>
 
@@ -40,7 +40,8 @@ public:
 private:
     hostkit::ActiveObjectWatch& mGate;
     iface::vusk::IModule* mModule = nullptr;
-    std::shared_ptr<SimulatedClient> mClient;
+    // The client as the simulator plays it: it records what it hears and does nothing else.
+    std::shared_ptr<calls::RecordingClient> mClient;
 };
 
 } // namespace tarn::sim

@@ -1,7 +1,5 @@
 #include "OutputLines.h"
 
-#include "SystemStateNames.h"
-
 namespace tarn::sim {
 
 namespace {
@@ -17,66 +15,6 @@ std::string location(const std::string& component, const std::string& file, int 
 }
 
 } // namespace
-
-std::string errorText(const iface::welt::Error& error) {
-    std::string text = std::to_string(static_cast<std::int32_t>(error.getType()));
-    if (!error.getMri().empty()) {
-        return text + ':' + error.getCode() + ':' + error.getMri();
-    }
-    if (!error.getCode().empty()) {
-        return text + ':' + error.getCode();
-    }
-    return text;
-}
-
-std::string connectorCallLine(const dvcprx::dalt_mirel::ConnectorCall& call) {
-    using Kind = dvcprx::dalt_mirel::ConnectorCall::Kind;
-    switch (call.kind) {
-    case Kind::SetErrorHandler:
-        return "< connector setErrorHandler";
-    case Kind::SetClient:
-        return "< controller setClient";
-    case Kind::RequestSystemState:
-        return "< controller requestSystemState " + systemStateText(call.state);
-    case Kind::RequestEngineReboot:
-        return "< controller requestEngineReboot";
-    }
-    return "< connector ?";
-}
-
-std::string weltCallLine(const iface::welt::Call& call) {
-    using Kind = iface::welt::Call::Kind;
-    const std::string set = iface::welt::setName(call.set);
-    switch (call.kind) {
-    case Kind::OpenErrorSet:
-        return "< welt openErrorSet " + call.clientName;
-    case Kind::OpenSecondaryErrorSet:
-        return "< welt openSecondaryErrorSet " + call.clientName;
-    case Kind::Subscribe:
-        return "< " + set + " subscribe " + call.clientName;
-    case Kind::AddError:
-        return "< " + set +
-               " addError type=" + std::to_string(static_cast<std::int32_t>(call.error.getType())) +
-               " mri=" + call.error.getMri() + " code=" + call.error.getCode();
-    case Kind::RemoveErrors:
-        return "< " + set + " removeErrors type=" + std::to_string(static_cast<std::int32_t>(call.type)) +
-               " code=" + (call.code.hasValue() ? call.code.value() : std::string("-"));
-    }
-    return "< welt ?";
-}
-
-std::string reportLine(iface::welt::SetId set, int subscriber, bool numbered,
-                       const std::vector<iface::welt::Error>& errors) {
-    std::string line = std::string("= ") + iface::welt::setName(set);
-    if (numbered) {
-        line += '[' + std::to_string(subscriber) + ']';
-    }
-    line += " errorsChanged";
-    for (const auto& error : errors) {
-        line += ' ' + errorText(error);
-    }
-    return line;
-}
 
 std::string recordLine(const fen::rask::Record& record, bool withLocation) {
     const std::string line = record.fatal ? "! fatal " + record.message

@@ -1,6 +1,6 @@
-// Listens to the platform stand-ins for as long as it lives: the host's confirmations, the
-// connector's and the error service's calls, the error sets' reports, the trace library's
-// records and the assertion service's reports all become output lines of the recorder.
+// Listens to the platform stand-ins for as long as it lives: the module's calls on them and the
+// error sets' reports (as the shared observer yields them), the trace library's records and the
+// assertion service's reports all become output lines of the recorder.
 //
 // The stand-ins keep their own behaviour; the observers only watch. An assertion report ends
 // the run: after its line is recorded, onAssertion is called, and it must not return. A trace
@@ -10,6 +10,7 @@
 
 #include "Recorder.h"
 
+#include <StandInObserver.h>
 #include <fen_rask_host.h>
 
 #include <functional>
@@ -23,6 +24,9 @@ public:
     ~StandInObservers();
     StandInObservers(const StandInObservers&) = delete;
     StandInObservers& operator=(const StandInObservers&) = delete;
+
+private:
+    calls::StandInObserver mCalls;
 };
 
 } // namespace tarn::sim

@@ -139,7 +139,7 @@ bool readScenario(const Options& options, std::string& scenario, std::string& re
 // whether there was one; a run that keeps them all says so on standard error.
 bool checkPromises(const Options& options, const std::vector<RecordedBlock>& blocks) {
     tarn::promises::PromiseChecker checker;
-    for (const auto& step : tarn::promises::stepsOf(blocks)) {
+    for (const auto& step : stepsOf(blocks)) {
         if (const auto breach = checker.check(step)) {
             std::cout << sourceName(options) << ':' << breach->line << ": " << describe(*breach) << '\n';
             return true;

@@ -12,6 +12,7 @@
 
 #include <PromiseChecker.h>
 #include <RunStep.h>
+#include <StandInObserver.h>
 
 #include <memory>
 #include <optional>
@@ -40,6 +41,7 @@ public:
 
 private:
     std::vector<promises::Outbound> mCalls;
+    calls::StandInObserver mStandIns;
 };
 
 class ModuleRun {
@@ -58,7 +60,6 @@ public:
     std::string stateKey();
 
 private:
-    void execute(const std::string& letter, const promises::Inbound& inbound);
     void tearDown();
 
     Observations& mObservations;

@@ -32,7 +32,7 @@ bool isLifecycle(Step step) {
 }
 
 bool isControllerCall(Kind kind) {
-    return kind == Kind::ControllerCall || kind == Kind::RequestSystemState ||
+    return kind == Kind::SetErrorHandler || kind == Kind::SetClient || kind == Kind::RequestSystemState ||
            kind == Kind::RequestEngineReboot;
 }
 
@@ -207,8 +207,7 @@ PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
         }
         return std::nullopt;
     case Kind::Report:
-        mCounted[static_cast<int>(call.set)] =
-            std::find(call.types.begin(), call.types.end(), countedType) != call.types.end();
+        mCounted[static_cast<int>(call.set)] = call.holdsType(countedType);
         startErrorOnReport();
         return std::nullopt;
     case Kind::Unread:

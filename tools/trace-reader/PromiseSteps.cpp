@@ -5,10 +5,9 @@
 
 #include <PromiseChecker.h>
 #include <RunStep.h>
-#include <dalt_mirel_enums.h>
+#include <SystemStateNames.h>
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -20,42 +19,7 @@ using promises::Inbound;
 using promises::Outbound;
 using promises::RunStep;
 
-// The value of a system state as the log names it: one of the thirteen names or a number.
-std::optional<std::int32_t> systemState(const std::string& name) {
-    using dvcprx::dalt_mirel::SystemState;
-    for (std::int32_t value = SystemState::SystemStateDialogTurnEngineOn;
-         value <= SystemState::SystemStateService; ++value) {
-        if (name == dvcprx::dalt_mirel::systemStateText(static_cast<SystemState>(value)).c_str()) {
-            return value;
-        }
-    }
-    try {
-        std::size_t used = 0;
-        const long value = std::stol(name, &used);
-        return used == name.size() ? std::optional<std::int32_t>(static_cast<std::int32_t>(value))
-                                   : std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-Outbound call(Outbound::Kind kind) {
-    Outbound outbound;
-    outbound.kind = kind;
-    return outbound;
-}
-
-Outbound confirmation(Inbound::Kind step) {
-    Outbound outbound = call(Outbound::Kind::Confirm);
-    outbound.step = step;
-    return outbound;
-}
-
-Outbound errorPresent(bool present) {
-    Outbound outbound = call(Outbound::Kind::SetErrorPresent);
-    outbound.present = present;
-    return outbound;
-}
+namespace call = calls::call;
 
 } // namespace
 
@@ -102,9 +66,9 @@ struct PromiseSteps::Run {
         registered = true;
         startsRegistered = true;
         open("(before the log) initModule", Inbound::Kind::Init, step);
-        add(confirmation(Inbound::Kind::Init));
+        add(call::confirm(Inbound::Kind::Init));
         open("(before the log) registerModule", Inbound::Kind::Register, step);
-        add(confirmation(Inbound::Kind::Register));
+        add(call::confirm(Inbound::Kind::Register));
     }
 
     void lifecycle(const Step& step) {
@@ -119,7 +83,7 @@ struct PromiseSteps::Run {
         }
         open(step.name, kind, step);
         if (kind != Inbound::Kind::Other) {
-            add(confirmation(kind));
+            add(call::confirm(kind));
         }
     }
 
@@ -133,7 +97,7 @@ struct PromiseSteps::Run {
         Inbound::Kind kind = Inbound::Kind::Other;
         std::optional<std::int32_t> state;
         if (step.name == "EvRequestSystemState" || step.name == "EvNotifySystemState") {
-            state = systemState(step.state);
+            state = calls::parseSystemState(step.state);
             kind = !state                                ? Inbound::Kind::Other
                    : step.name == "EvRequestSystemState" ? Inbound::Kind::Request
                                                          : Inbound::Kind::ControllerState;
@@ -147,7 +111,7 @@ struct PromiseSteps::Run {
         open(step.state.empty() ? step.name : step.name + " " + step.state, kind, step);
         current->inbound.state = state.value_or(0);
         if (kind == Inbound::Kind::Stop) {
-            add(confirmation(kind));
+            add(call::confirm(kind));
         }
     }
 
@@ -176,16 +140,13 @@ void PromiseSteps::step(const Step& step) {
         run.event(step);
         return;
     case Step::Kind::Request: {
-        Outbound request = call(Outbound::Kind::RequestSystemState);
-        const auto state = systemState(step.state);
-        if (state) {
-            request.state = *state;
-            run.add(request);
+        if (const auto state = calls::parseSystemState(step.state)) {
+            run.add(call::requestSystemState(*state));
         }
         return;
     }
     case Step::Kind::EngineReboot:
-        run.add(call(Outbound::Kind::RequestEngineReboot));
+        run.add(call::requestEngineReboot());
         return;
     case Step::Kind::Fatal:
         // A refused lifecycle step is not confirmed.
@@ -213,14 +174,14 @@ void PromiseSteps::stateChange(const StateChange& change) {
         return;
     }
     if (change.to == "PrepareForOff") {
-        run.add(call(Outbound::Kind::PrepareForOff));
+        run.add(call::prepareForOff());
     }
     // From PrepareForOff straight back to NoErrorPresent the chart passes through ErrorPresent.
     if (change.to == "ErrorPresent" || (change.from == "PrepareForOff" && change.to == "NoErrorPresent")) {
-        run.add(errorPresent(true));
+        run.add(call::setErrorPresent(true));
     }
     if (change.from == "ErrorPresent" || (change.from == "PrepareForOff" && change.to == "NoErrorPresent")) {
-        run.add(errorPresent(false));
+        run.add(call::setErrorPresent(false));
     }
 }
 

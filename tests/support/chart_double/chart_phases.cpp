@@ -1,12 +1,14 @@
 #include "chart_phases.h"
 
+#include <sstream>
+
 namespace tarn::dvcprx::dalt_mirel {
 
 namespace {
 
 using Kind = OwnerCall::Kind;
 
-bool isRebootOrShutdown(SystemState state) {
+bool isRebootOrShutdown(std::int32_t state) {
     return state == SystemStateReboot || state == SystemStateShutdown;
 }
 
@@ -98,8 +100,9 @@ ChartPhases::Role ChartPhases::noErrorPresent(const OwnerCall& call, bool afterS
         return fault("requestEngineReboot other than on leaving ErrorPresent", &call);
     case Kind::SignalSoftswitchToErrorService:
         return fault("signalSoftswitchToErrorService while no error is present", &call);
+    default:
+        return fault("a call that the chart does not make", &call);
     }
-    return fault("an unknown owner call", &call);
 }
 
 ChartPhases::Role ChartPhases::preparingForOff(const OwnerCall& call) {
@@ -133,8 +136,9 @@ ChartPhases::Role ChartPhases::errorPresent(const OwnerCall& call) {
         return fault("prepareForOff while an error is present", &call);
     case Kind::RequestEngineReboot:
         return fault("requestEngineReboot other than on leaving ErrorPresent", &call);
+    default:
+        return fault("a call that the chart does not make", &call);
     }
-    return fault("an unknown owner call", &call);
 }
 
 ChartPhases::Role ChartPhases::expected(const OwnerCall& call) {
@@ -174,7 +178,9 @@ ChartPhases::Role ChartPhases::enterErrorPresent() {
 ChartPhases::Role ChartPhases::fault(const std::string& what, const OwnerCall* call) {
     std::string text = what + (call ? " (owner call " : " (after owner call ") + std::to_string(mCount);
     if (call) {
-        text += ": " + toString(*call);
+        std::ostringstream shown;
+        shown << *call;
+        text += ": " + shown.str();
     }
     mFaults.push_back(text + ")");
     // One fault is enough for a broken entry or exit; its remaining calls are judged afresh.

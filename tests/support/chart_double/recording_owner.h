@@ -5,42 +5,43 @@
 // order, in a log that a test may hold beyond the owner's life. A silent owner keeps nothing,
 // so that timing the chart measures the chart alone.
 //
-// A new owner operation is a Kind, its ownerCall function and its text (owner_call.h), its
-// member here, and where ChartPhases lets it come.
+// The client notifications the chart makes are the recording client's; the owner's own
+// operations are its members here, and ChartPhases says where each may come.
 #pragma once
 
 #include "owner_call.h"
+
+#include <RecordingClient.h>
 
 #include <memory>
 
 namespace tarn::dvcprx::dalt_mirel {
 
-class ErrorHandler {
+class ErrorHandler final : public tarn::calls::RecordingClient {
 public:
     enum class Mode { Recording, Silent };
 
-    explicit ErrorHandler(Mode mode = Mode::Recording) : mMode(mode) {}
+    explicit ErrorHandler(Mode mode = Mode::Recording) : ErrorHandler(mode, std::make_shared<CallLog>()) {}
 
-    void softswitchUnconsumed() { record(ownerCall::softswitchUnconsumed()); }
-    void prepareForOff() { record(ownerCall::prepareForOff()); }
-    void setErrorPresent(bool present) { record(ownerCall::setErrorPresent(present)); }
-    void notifySystemState(SystemState state) { record(ownerCall::notifySystemState(state)); }
-    void requestSystemState(SystemState state) { record(ownerCall::requestSystemState(state)); }
-    void requestEngineReboot() { record(ownerCall::requestEngineReboot()); }
-    void signalSoftswitchToErrorService() { record(ownerCall::signalSoftswitchToErrorService()); }
+    void requestSystemState(SystemState state) { record(tarn::calls::call::requestSystemState, state); }
+    void requestEngineReboot() { record(tarn::calls::call::requestEngineReboot); }
+    void signalSoftswitchToErrorService() { record(tarn::calls::call::signalSoftswitchToErrorService); }
 
     // The calls so far; a test may keep the log when it lets go of the owner.
     const std::shared_ptr<CallLog>& calls() const { return mCalls; }
 
 private:
-    void record(const OwnerCall& call) {
-        if (mMode == Mode::Recording) {
-            mCalls->push_back(call);
+    ErrorHandler(Mode mode, std::shared_ptr<CallLog> log)
+        : RecordingClient(sinkFor(mode, log)), mCalls(std::move(log)) {}
+
+    static tarn::calls::CallSink sinkFor(Mode mode, const std::shared_ptr<CallLog>& log) {
+        if (mode == Mode::Silent) {
+            return {};
         }
+        return [log](const OwnerCall& call) { log->push_back(call); };
     }
 
-    Mode mMode;
-    std::shared_ptr<CallLog> mCalls = std::make_shared<CallLog>();
+    std::shared_ptr<CallLog> mCalls;
 };
 
 } // namespace tarn::dvcprx::dalt_mirel

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarn::sim {
+namespace tarn::calls {
 
 // The name for 0 to 12, else the decimal number.
 std::string systemStateText(std::int32_t state);
@@ -20,7 +20,10 @@ std::string systemStateText(std::int32_t state);
 // The state with this name, if it is one of the thirteen.
 std::optional<dvcprx::dalt_mirel::SystemState> systemStateFromName(std::string_view name);
 
+// A state as a scenario or a transcript writes it: one of the names, or a decimal 32-bit number.
+std::optional<std::int32_t> parseSystemState(std::string_view word);
+
 // The thirteen names in order of their values, separated by ", ".
 std::string systemStateNameList();
 
-} // namespace tarn::sim
+} // namespace tarn::calls

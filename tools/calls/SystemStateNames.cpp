@@ -1,8 +1,10 @@
 #include "SystemStateNames.h"
 
+#include "Words.h"
+
 #include <dalt_mirel_enums.h>
 
-namespace tarn::sim {
+namespace tarn::calls {
 
 namespace {
 
@@ -28,6 +30,13 @@ std::optional<dalt_mirel::SystemState> systemStateFromName(std::string_view name
     return std::nullopt;
 }
 
+std::optional<std::int32_t> parseSystemState(std::string_view word) {
+    if (const auto named = systemStateFromName(word)) {
+        return *named;
+    }
+    return parseInt32(word);
+}
+
 std::string systemStateNameList() {
     std::string list;
     for (std::int32_t value = firstState; value <= lastState; ++value) {
@@ -36,4 +45,4 @@ std::string systemStateNameList() {
     return list;
 }
 
-} // namespace tarn::sim
+} // namespace tarn::calls
