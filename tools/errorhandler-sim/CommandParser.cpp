@@ -2,11 +2,11 @@
 
 #include "CommandTable.h"
 
+#include <ShownText.h>
 #include <SystemStateNames.h>
 #include <Words.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace tarn::sim {
@@ -49,64 +49,10 @@ Tokens split(std::string_view text) {
     return tokens;
 }
 
-// The length of the valid UTF-8 sequence at the start of text, or 0: no overlong forms, no
-// surrogates, nothing beyond U+10FFFF.
-std::size_t utf8SequenceLength(std::string_view text) {
-    const auto byte = [&text](std::size_t index) { return static_cast<unsigned char>(text[index]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        low = lead == 0xe0 ? 0xa0 : 0x80;
-        high = lead == 0xed ? 0x9f : 0xbf;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        low = lead == 0xf0 ? 0x90 : 0x80;
-        high = lead == 0xf4 ? 0x8f : 0xbf;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t index = 2; index < length; ++index) {
-        if (byte(index) < 0x80 || byte(index) > 0xbf) {
-            return 0;
-        }
-    }
-    // U+0080 to U+009F are control characters too.
-    return lead == 0xc2 && byte(1) < 0xa0 ? 0 : length;
-}
-
-// A word of the input as a message may show it: quoted, valid UTF-8 as it is, control
-// characters and invalid bytes escaped, cut short when long, so that garbage input gives a
-// readable message.
+// A word of the input as a message shows it: quoted, cut short after 40 characters.
 std::string quoted(std::string_view word) {
     constexpr std::size_t kShown = 40;
-    std::string text = "'";
-    std::size_t shown = 0;
-    while (!word.empty() && shown < kShown) {
-        const auto byte = static_cast<unsigned char>(word.front());
-        std::size_t length = byte >= 0x20 && byte < 0x7f ? 1 : utf8SequenceLength(word);
-        if (length > 0) {
-            text += word.substr(0, length);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            text += escaped;
-            length = 1;
-        }
-        word.remove_prefix(length);
-        ++shown;
-    }
-    if (!word.empty()) {
-        text += "...";
-    }
-    return text + "'";
+    return "'" + calls::shown(word, kShown) + "'";
 }
 
 std::string join(Tokens::const_iterator begin, Tokens::const_iterator end) {

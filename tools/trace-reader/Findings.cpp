@@ -2,8 +2,8 @@
 
 #include "ModuleLine.h"
 
-#include "ShownText.h"
 #include "TimeStamp.h"
+#include <ShownText.h>
 
 #include <algorithm>
 
@@ -62,7 +62,7 @@ void Findings::checkGap(const Step& step) {
             "nothing for " + formatDuration(*step.time - *mLastTime) + " while " +
                 std::to_string(mWaitingRequests) + " system-state request" +
                 (mWaitingRequests == 1 ? "" : "s") + " of the client waited, held back since " +
-                mPositions.of(mFirstWaiting->where) + " (" + shown(mFirstWaiting->timeText) + ")");
+                mPositions.of(mFirstWaiting->where) + " (" + calls::shown(mFirstWaiting->timeText) + ")");
     }
     mLastTime = step.time;
 }
@@ -79,12 +79,13 @@ void Findings::step(const Step& step) {
         mLastLifecycle.reset();
         if (mState == "Stopped") {
             add(Kind::AfterStop, step.where, step.timeText,
-                "event " + shown(step.name) + " processed after EvStop: the state machine has stopped");
+                "event " + calls::shown(step.name) +
+                    " processed after EvStop: the state machine has stopped");
         }
         if (step.nErrors) {
             if (*step.nErrors < 0 && (!mCount || *mCount >= 0)) {
                 add(Kind::Negative, step.where, step.timeText,
-                    shown(step.name) + " brought the error count to " + std::to_string(*step.nErrors) +
+                    calls::shown(step.name) + " brought the error count to " + std::to_string(*step.nErrors) +
                         ": more errors removed than added");
             }
             mCount = step.nErrors;
@@ -106,7 +107,8 @@ void Findings::step(const Step& step) {
             const std::string what = refused == Refusal::Client ? std::string("setClient")
                                      : mLastLifecycle           ? *mLastLifecycle
                                                                 : std::string("a step");
-            add(Kind::Refused, step.where, step.timeText, what + " refused: \"" + shown(step.name) + "\"");
+            add(Kind::Refused, step.where, step.timeText,
+                what + " refused: \"" + calls::shown(step.name) + "\"");
         }
         mPrepareJustSent = false;
         return;
@@ -127,9 +129,9 @@ void Findings::leavePrepareForOff(const StateChange& change) {
     const auto waited = between(mPrepare->time, change.time);
     if (waited && *waited > mStuck) {
         add(Kind::Stuck, mPrepare->where, mPrepare->timeText,
-            "prepareForOff unanswered for " + formatDuration(*waited) + ", until " + shown(change.event) +
-                " at " + mPositions.of(change.where) + " (" + shown(change.timeText) + "); " +
-                whyUnanswered());
+            "prepareForOff unanswered for " + formatDuration(*waited) + ", until " +
+                calls::shown(change.event) + " at " + mPositions.of(change.where) + " (" +
+                calls::shown(change.timeText) + "); " + whyUnanswered());
     }
     mPrepare.reset();
     mPrepareNoClient.reset();
@@ -160,9 +162,9 @@ void Findings::end(std::optional<double> lastTime, const std::string& lastTimeTe
     const auto waited = between(mPrepare->time, lastTime);
     add(Kind::Stuck, mPrepare->where, mPrepare->timeText,
         "prepareForOff still unanswered when the log ends" +
-            (waited ? " at " + shown(lastTimeText) + ", " + formatDuration(*waited) + " later"
+            (waited ? " at " + calls::shown(lastTimeText) + ", " + formatDuration(*waited) + " later"
                     : std::string()) +
-            ": the chart waits in PrepareForOff from " + shown(mPrepare->timeText) + " on; " +
+            ": the chart waits in PrepareForOff from " + calls::shown(mPrepare->timeText) + " on; " +
             whyUnanswered());
 }
 

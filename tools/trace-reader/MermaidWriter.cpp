@@ -1,8 +1,8 @@
 #include "MermaidWriter.h"
 
 #include "ModuleLine.h"
-#include "ShownText.h"
 #include "TimeStamp.h"
+#include <ShownText.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ const char* ganttTag(const std::string& state) {
 // Mermaid reads ':', ';' and '#' as syntax.
 std::string label(const std::string& text) {
     std::string result;
-    for (const char c : shown(text)) {
+    for (const char c : calls::shown(text)) {
         result += c == ':' || c == ';' || c == '#' ? ' ' : c;
     }
     return result;
@@ -97,7 +97,7 @@ void writeStateDiagram(std::ostream& out, const Summary& summary) {
 } // namespace
 
 void writeMermaid(std::ostream& out, const std::string& title, const Summary& summary, bool datedTimes) {
-    out << "# errorhandler-trace: " << shown(title) << "\n\n";
+    out << "# errorhandler-trace: " << calls::shown(title) << "\n\n";
     writeGantt(out, summary, datedTimes);
     out << '\n';
     writeStateDiagram(out, summary);

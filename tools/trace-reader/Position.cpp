@@ -1,6 +1,6 @@
 #include "Position.h"
 
-#include "ShownText.h"
+#include <ShownText.h>
 
 namespace tarn::tracelog {
 
@@ -8,7 +8,7 @@ std::string Positions::of(const Where& where) const {
     if (mNames.size() <= 1 || where.file >= mNames.size()) {
         return "line " + std::to_string(where.line);
     }
-    return shown(mNames[where.file]) + ":" + std::to_string(where.line);
+    return calls::shown(mNames[where.file]) + ":" + std::to_string(where.line);
 }
 
 } // namespace tarn::tracelog

@@ -1,7 +1,7 @@
 #include "PromiseSteps.h"
 
 #include "ModuleLine.h"
-#include "ShownText.h"
+#include <ShownText.h>
 
 #include <PromiseChecker.h>
 #include <RunStep.h>
@@ -216,7 +216,7 @@ std::vector<std::string> PromiseSteps::report(const InputCounts& counts) const {
         const promises::Promise promise = breach->promise.value_or(promises::Promise::ExactlyOnce);
         lines.push_back("  promise " + std::to_string(static_cast<int>(promise)) + " (" +
                         promises::promiseName(promise) + ") broken at " + mRun->positions.of(mRun->breachAt) +
-                        ", " + shown(breach->command) + ": " + breach->detail);
+                        ", " + calls::shown(breach->command) + ": " + breach->detail);
     } else {
         lines.emplace_back("  each of them holds");
     }

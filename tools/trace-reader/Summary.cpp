@@ -1,7 +1,7 @@
 #include "Summary.h"
 
 #include "ModuleLine.h"
-#include "ShownText.h"
+#include <ShownText.h>
 
 namespace tarn::tracelog {
 
@@ -25,7 +25,7 @@ void Summary::step(const Step& step) {
     case Step::Kind::Event:
         ++mEvents;
         if ((step.name == "EvRequestSystemState" || step.name == "EvNotifySystemState") && inError(mState)) {
-            const std::string key = shown(step.name) + " " + shown(step.state);
+            const std::string key = calls::shown(step.name) + " " + calls::shown(step.state);
             if (mState == "PrepareForOff") {
                 ++mHeldBack[key];
             } else if (!passesDuringError(step.state)) {
@@ -40,13 +40,13 @@ void Summary::step(const Step& step) {
         ++mEngineReboots;
         return;
     case Step::Kind::Discarded:
-        ++mDiscarded[shown(step.name) + " in " + shown(step.inState)];
+        ++mDiscarded[calls::shown(step.name) + " in " + calls::shown(step.inState)];
         return;
     case Step::Kind::Unconsumed:
-        ++mUnconsumed[shown(step.name) + " in " + shown(step.inState)];
+        ++mUnconsumed[calls::shown(step.name) + " in " + calls::shown(step.inState)];
         return;
     case Step::Kind::Fatal:
-        ++mFatal[shown(step.name)];
+        ++mFatal[calls::shown(step.name)];
         return;
     }
 }

@@ -1,8 +1,8 @@
 #include "SummaryWriter.h"
 
 #include "ModuleLine.h"
-#include "ShownText.h"
 #include "TimeStamp.h"
+#include <ShownText.h>
 
 #include <cstdio>
 
@@ -36,7 +36,7 @@ void writeRead(std::ostream& out, const InputCounts& counts, std::size_t files, 
     out << '\n';
     if (counts.firstUnreadable) {
         out << "  the first line that is not a record: " << positions.of(*counts.firstUnreadable) << " '"
-            << shown(counts.firstUnreadableText) << "'\n";
+            << calls::shown(counts.firstUnreadableText) << "'\n";
     }
     if (counts.cutShort) {
         out << "  the last line is cut short: " << positions.of(*counts.cutShort) << ", skipped\n";
@@ -62,8 +62,8 @@ void writeLevels(std::ostream& out, const InputCounts& counts) {
 void writeUnseen(std::ostream& out, const Summary& summary, const Positions& positions) {
     if (const auto& first = summary.firstUnseen()) {
         out << "  the log misses steps " << times(summary.unseenMoves()) << ", first before "
-            << positions.of(first->where) << ": the chart is in " << shown(first->to)
-            << " where the log left it in " << shown(first->from) << '\n';
+            << positions.of(first->where) << ": the chart is in " << calls::shown(first->to)
+            << " where the log left it in " << calls::shown(first->from) << '\n';
     }
 }
 
@@ -75,8 +75,8 @@ void writeFindings(std::ostream& out, const Findings& findings, const Positions&
     }
     out << "findings: " << found.size() << '\n';
     for (const Finding& finding : found) {
-        out << "  " << positions.of(finding.where) << " (" << shown(finding.timeText) << "): " << finding.text
-            << '\n';
+        out << "  " << positions.of(finding.where) << " (" << calls::shown(finding.timeText)
+            << "): " << finding.text << '\n';
     }
     for (const auto& [kind, count] : findings.omitted()) {
         out << "  and " << count << " more " << kind << '\n';
@@ -118,7 +118,7 @@ void writeStates(std::ostream& out, const Summary& summary, const Positions& pos
 }
 
 std::string at(const Moment& moment, const Positions& positions) {
-    return positions.of(moment.where) + " (" + shown(moment.timeText) + ")";
+    return positions.of(moment.where) + " (" + calls::shown(moment.timeText) + ")";
 }
 
 // The time from one moment to another, empty where either has none.

@@ -1,6 +1,6 @@
 #include "TimelineWriter.h"
 
-#include "ShownText.h"
+#include <ShownText.h>
 
 #include <algorithm>
 
@@ -12,36 +12,36 @@ std::string orUnknown(const std::optional<std::string>& state) {
     if (!state) {
         return "?";
     }
-    return state->empty() ? std::string("(none)") : shown(*state);
+    return state->empty() ? std::string("(none)") : calls::shown(*state);
 }
 
 std::string describe(const Step& step) {
     switch (step.kind) {
     case Step::Kind::Lifecycle:
-        return shown(step.name);
+        return calls::shown(step.name);
     case Step::Kind::Event: {
-        std::string text = step.name.empty() ? std::string("(event)") : shown(step.name);
+        std::string text = step.name.empty() ? std::string("(event)") : calls::shown(step.name);
         if (step.nErrors) {
             text += " nErrors=" + std::to_string(*step.nErrors);
         }
         if (step.name == "EvRequestSystemState" && !step.state.empty()) {
-            text += " requested=" + shown(step.state);
+            text += " requested=" + calls::shown(step.state);
         }
         if (step.name == "EvNotifySystemState" && !step.state.empty()) {
-            text += " current=" + shown(step.state);
+            text += " current=" + calls::shown(step.state);
         }
         return text + ": " + orUnknown(step.before) + " -> " + orUnknown(step.after);
     }
     case Step::Kind::Request:
-        return "  sent requestSystemState " + shown(step.state);
+        return "  sent requestSystemState " + calls::shown(step.state);
     case Step::Kind::EngineReboot:
         return "  sent requestEngineReboot";
     case Step::Kind::Discarded:
-        return "  discarded " + shown(step.name) + " in " + shown(step.inState);
+        return "  discarded " + calls::shown(step.name) + " in " + calls::shown(step.inState);
     case Step::Kind::Unconsumed:
-        return "  unconsumed " + shown(step.name) + " in " + shown(step.inState);
+        return "  unconsumed " + calls::shown(step.name) + " in " + calls::shown(step.inState);
     case Step::Kind::Fatal:
-        return "  fatal \"" + shown(step.name) + "\"";
+        return "  fatal \"" + calls::shown(step.name) + "\"";
     }
     return {};
 }
@@ -49,7 +49,7 @@ std::string describe(const Step& step) {
 } // namespace
 
 std::string TimelineWriter::line(const Step& step) const {
-    const std::string time = step.timeText.empty() ? std::string("-") : shown(step.timeText);
+    const std::string time = step.timeText.empty() ? std::string("-") : calls::shown(step.timeText);
     // Positions padded to one width, so that the steps line up in a log of up to 99,999 lines.
     std::string position = mPositions.of(step.where);
     position.resize(std::max<std::size_t>(position.size(), 10), ' ');

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace tarn::tracelog {
+namespace tarn::calls {
 
 namespace {
 
@@ -50,13 +50,13 @@ bool plainAscii(std::string_view text) {
 
 } // namespace
 
-std::string shown(std::string_view text) {
+std::string shown(std::string_view text, std::size_t characters) {
     // Nearly every line of a log is plain ASCII.
-    if (plainAscii(text)) {
+    if (text.size() <= characters && plainAscii(text)) {
         return std::string(text);
     }
     std::string result;
-    while (!text.empty()) {
+    for (std::size_t count = 0; !text.empty() && count < characters; ++count) {
         const auto byte = static_cast<unsigned char>(text.front());
         std::size_t length = byte >= 0x20 && byte < 0x7f ? 1 : utf8SequenceLength(text);
         if (length > 0) {
@@ -69,7 +69,7 @@ std::string shown(std::string_view text) {
         }
         text.remove_prefix(length);
     }
-    return result;
+    return text.empty() ? result : result + "...";
 }
 
-} // namespace tarn::tracelog
+} // namespace tarn::calls
