@@ -22,8 +22,6 @@ namespace welt = iface::welt;
 
 namespace {
 
-constexpr char kModuleName[] = "DALT_ErrorHandler Module";
-
 Progress gRequests;
 ModuleSession::ClientCalls gClientCalls;
 Progress gConfirmations;

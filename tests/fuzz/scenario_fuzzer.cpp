@@ -136,7 +136,7 @@ private:
         if (!mLibrary) {
             fail(error);
         }
-        mModule = mLibrary->getModule("DALT_ErrorHandler Module");
+        mModule = mLibrary->getModule(tarn::dvcprx::dalt_mirel::kModuleName);
         if (mModule == nullptr) {
             fail("no module DALT_ErrorHandler Module in " + mPath);
         }

@@ -12,6 +12,7 @@
 #include "StandInObservers.h"
 
 #include <CallText.h>
+#include <ModuleEntry.h>
 #include <RecordingClient.h>
 
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
@@ -92,7 +93,8 @@ class Robustness : public ::testing::Test {
 protected:
     Robustness() {
         std::string error;
-        mSession = SimulatedHost::open(mLibrary.path(), "DALT_ErrorHandler Module", mRecorder, error);
+        mSession =
+            SimulatedHost::open(mLibrary.path(), tarn::dvcprx::dalt_mirel::kModuleName, mRecorder, error);
         if (!mSession) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();

@@ -52,7 +52,7 @@ TEST(LeakCheck, AWholeRunLeavesOnlyTheHandlerAndItsMachine) {
     {
         auto library = tarn::hostkit::ModuleLibrary::loadBesideProgram(
             tarn::hostkit::Unloading::KeepsMappedForLeakChecker);
-        tarn::iface::vusk::IModule* const module = library->getModule("DALT_ErrorHandler Module");
+        tarn::iface::vusk::IModule* const module = library->getModule(tarn::dvcprx::dalt_mirel::kModuleName);
         ASSERT_NE(module, nullptr);
         module->initModule();
         module->registerModule();

@@ -1,5 +1,6 @@
 #include "stress_harness.h"
 
+#include <ModuleEntry.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/hostkit/KeepUntilExit.h>
 #include <tarn/hostkit/Lifecycle.h>
@@ -18,7 +19,7 @@ LoadedModule::LoadedModule(hostkit::PostInterceptor interceptor)
 
 void LoadedModule::start() {
     mLibrary = hostkit::ModuleLibrary::loadBesideProgram();
-    mModule = mLibrary->getModule("DALT_ErrorHandler Module");
+    mModule = mLibrary->getModule(tarn::dvcprx::dalt_mirel::kModuleName);
     ASSERT_NE(mModule, nullptr);
     hostkit::bringUp(*mModule);
     mServer = heldErrorHandler();

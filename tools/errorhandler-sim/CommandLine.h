@@ -4,6 +4,8 @@
 
 #include "MermaidWriter.h"
 
+#include <ModuleEntry.h>
+
 #include <optional>
 #include <string>
 
@@ -13,7 +15,7 @@ struct Options {
     enum class Action { Run, Help, Version };
     Action action = Action::Run;
     std::string modulePath; // empty: the library beside the program
-    std::string moduleName = "DALT_ErrorHandler Module";
+    std::string moduleName = dvcprx::dalt_mirel::kModuleName;
     std::optional<std::string> traceLevels; // given with --trace
     bool traceLocation = false;
     bool check = false;
