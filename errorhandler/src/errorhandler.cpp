@@ -174,12 +174,12 @@ void ErrorHandler::softswitchUnconsumed() {
 // With no client there is nobody to prepare and nobody to confirm: the handler confirms in its
 // place, as the server's preparedForOff would, so that the chart does not wait for good.
 void ErrorHandler::prepareForOff() {
-    post([self = shared_from_this()] {
-        if (const auto client = self->registeredClient()) {
+    postKeepingAlive([](ErrorHandler& handler) {
+        if (const auto client = handler.registeredClient()) {
             client->prepareForOff();
             return;
         }
-        self->processEvent(EvPreparedForOff());
+        handler.processEvent(EvPreparedForOff());
     });
 }
 
