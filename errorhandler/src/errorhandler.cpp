@@ -6,9 +6,10 @@
 #include "errorhandler.h"
 
 #include "errorstate.h"
+#include "records.h"
 
 #include <dalt_mirel_enums.h>
-#include <tarnlang_trace.h>
+#include <tarnlang_trace_line.h>
 
 #include <tarn/dvcprx/dalt_mirel/IConnector.h>
 
@@ -105,7 +106,7 @@ template <class Call> void ErrorHandler::postToClient(Call call) {
 template <class Event> void ErrorHandler::processEvent(const Event& event) {
     const std::shared_ptr<ErrorHandlerStateMachine>& machine = mInner.get().mStateMachine;
     if (!machine) {
-        TARN_FATAL("mStateMachine not set");
+        TARN_FATAL(records::machineNotSet.text);
         return;
     }
     machine->process_event(event);
@@ -198,14 +199,14 @@ void ErrorHandler::notifySystemState(SystemState state) {
 // The two requests need nothing of the handler: they ask for the connector anew.
 void ErrorHandler::requestSystemState(SystemState state) {
     post([state] {
-        TARN_TRACE(2, "ErrorHandler::requestSystemState [state=%s]", systemStateText(state));
+        TARN_TRACE_LINE(records::systemStateRequest, systemStateText(state));
         callControllerState([state](IControllerState& service) { service.requestSystemState(state); });
     });
 }
 
 void ErrorHandler::requestEngineReboot() {
     post([] {
-        TARN_TRACE(2, "ErrorHandler::requestEngineReboot");
+        TARN_TRACE_LINE(records::engineRebootRequest);
         callControllerState([](IControllerState& service) { service.requestEngineReboot(); });
     });
 }
@@ -220,7 +221,7 @@ void ErrorHandler::signalSoftswitchToErrorService() {
 std::shared_ptr<IErrorHandlerClient> ErrorHandler::registeredClient() {
     auto client = mInner.get().mClient;
     if (!client) {
-        TARN_FATAL("mClient not set");
+        TARN_FATAL(records::clientNotSet.text);
     }
     return client;
 }
@@ -230,7 +231,7 @@ std::shared_ptr<IErrorHandlerClient> ErrorHandler::registeredClient() {
 std::shared_ptr<welt::IErrorSet> ErrorHandler::connectedErrorSet() {
     auto errorSet = mInner.get().mErrorSet;
     if (!errorSet) {
-        TARN_FATAL("mErrorSet not set");
+        TARN_FATAL(records::errorSetNotSet.text);
     }
     return errorSet;
 }
@@ -238,14 +239,14 @@ std::shared_ptr<welt::IErrorSet> ErrorHandler::connectedErrorSet() {
 std::shared_ptr<welt::IErrorSet> ErrorHandler::connectedSecondaryErrorSet() {
     auto errorSet = mInner.get().mSecondaryErrorSet;
     if (!errorSet) {
-        TARN_FATAL("mSecondaryErrorSet not set");
+        TARN_FATAL(records::secondaryErrorSetNotSet.text);
     }
     return errorSet;
 }
 
 void ErrorHandler::registerClient(const std::shared_ptr<IErrorHandlerClient>& client) {
     if (mInner.get().mClient) {
-        TARN_FATAL("mClient already set");
+        TARN_FATAL(records::clientAlreadySet.text);
     }
     mInner.get().mClient = client;
 }
