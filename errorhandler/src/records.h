@@ -218,8 +218,32 @@ constexpr bool among(const Name& name, const std::array<std::string_view, N>& na
 
 } // namespace detail
 
+// Container's reaction lines, each with the event that it follows; a line begins with the name.
+struct ReactionLine {
+    std::string_view event;
+    const lang::TraceLine<1>* line;
+};
+inline constexpr std::array<ReactionLine, 4> reactionLines{{{nameOf<EvErrorAdded>, &errorAdded},
+                                                            {nameOf<EvErrorRemoved>, &errorRemoved},
+                                                            {nameOf<EvRequestSystemState>, &stateRequested},
+                                                            {nameOf<EvNotifySystemState>, &stateNotified}}};
+
+namespace detail {
+constexpr bool namedByTheirEvents() {
+    for (const ReactionLine& reaction : reactionLines) {
+        const std::string_view format = reaction.line->format;
+        if (format.substr(0, reaction.event.size()) != reaction.event ||
+            format.substr(reaction.event.size(), 2) != " [") {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace detail
+
 static_assert(detail::chartListed(States{}) && detail::listedState<Container>(),
               "a state or an event of the chart is missing from the lists of the module's records");
+static_assert(detail::namedByTheirEvents(), "a reaction line begins with the name of its event");
 
 inline constexpr auto eventNames = detail::namesOf(Events{});
 inline constexpr auto stateNames = detail::namesOf(States{});

@@ -6,8 +6,12 @@
 #include <ShownText.h>
 
 #include <algorithm>
+#include <records.h>
 
 namespace tarn::tracelog {
+
+namespace chart = dvcprx::dalt_mirel;
+using chart::records::nameOf;
 
 namespace {
 
@@ -77,7 +81,7 @@ void Findings::step(const Step& step) {
     case Step::Kind::Event:
         mPrepareJustSent = false;
         mLastLifecycle.reset();
-        if (mState == "Stopped") {
+        if (mState == nameOf<chart::Stopped>) {
             add(Kind::AfterStop, step.where, step.timeText,
                 "event " + calls::shown(step.name) +
                     " processed after EvStop: the state machine has stopped");
@@ -90,8 +94,9 @@ void Findings::step(const Step& step) {
             }
             mCount = step.nErrors;
         }
-        if (step.name == "EvRequestSystemState" &&
-            (mState == "PrepareForOff" || (mState == "ErrorPresent" && !passesDuringError(step.state)))) {
+        if (step.name == nameOf<chart::EvRequestSystemState> &&
+            (mState == nameOf<chart::PrepareForOff> ||
+             (mState == nameOf<chart::ErrorPresent> && !passesDuringError(step.state)))) {
             if (mWaitingRequests++ == 0) {
                 mFirstWaiting = Mark{step.where, step.time, step.timeText};
             }
@@ -138,14 +143,14 @@ void Findings::leavePrepareForOff(const StateChange& change) {
 }
 
 void Findings::stateChange(const StateChange& change) {
-    if (change.from == "PrepareForOff" && mPrepare) {
+    if (change.from == nameOf<chart::PrepareForOff> && mPrepare) {
         leavePrepareForOff(change);
     }
-    if (change.to == "PrepareForOff") {
+    if (change.to == nameOf<chart::PrepareForOff>) {
         mPrepare = Mark{change.where, change.time, change.timeText};
         mPrepareJustSent = true;
     }
-    if (change.to == "NoErrorPresent" || change.to == "Stopped") {
+    if (change.to == nameOf<chart::NoErrorPresent> || change.to == nameOf<chart::Stopped>) {
         mWaitingRequests = 0;
         mFirstWaiting.reset();
     }

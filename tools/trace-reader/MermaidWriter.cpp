@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <records.h>
 
 namespace tarn::tracelog {
+
+namespace chart = dvcprx::dalt_mirel;
+using chart::records::nameOf;
 
 namespace {
 
@@ -18,13 +22,13 @@ constexpr const char* shareColours[] = {"fill:#fff5f0,color:#000", "fill:#fcbba1
 constexpr int shares = 5;
 
 const char* ganttTag(const std::string& state) {
-    if (state == "PrepareForOff") {
+    if (state == nameOf<chart::PrepareForOff>) {
         return "crit, ";
     }
-    if (state == "ErrorPresent") {
+    if (state == nameOf<chart::ErrorPresent>) {
         return "active, ";
     }
-    return state == "Stopped" ? "done, " : "";
+    return state == nameOf<chart::Stopped> ? "done, " : "";
 }
 
 // Mermaid reads ':', ';' and '#' as syntax.
@@ -75,7 +79,7 @@ void writeStateDiagram(std::ostream& out, const Summary& summary) {
     for (int share = 0; share < shares; ++share) {
         out << "    classDef share" << share << ' ' << shareColours[share] << '\n';
     }
-    if (summary.entries().count("NoErrorPresent") > 0) {
+    if (summary.entries().count(std::string(nameOf<chart::NoErrorPresent>)) > 0) {
         out << "    [*] --> NoErrorPresent\n";
     }
     for (const auto& [move, count] : summary.moves()) {

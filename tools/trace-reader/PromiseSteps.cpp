@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <records.h>
 #include <string>
 
 namespace tarn::tracelog {
+
+namespace chart = dvcprx::dalt_mirel;
+using chart::records::nameOf;
 
 namespace {
 
@@ -91,21 +95,22 @@ struct PromiseSteps::Run {
         registeredBefore(step);
         const bool stopping =
             current && current->inbound.kind == Inbound::Kind::Stop && current->outbound.size() == 1;
-        if (step.name == "EvStop" && stopping) {
+        if (step.name == nameOf<chart::EvStop> && stopping) {
             return; // the stop step's own event
         }
         Inbound::Kind kind = Inbound::Kind::Other;
         std::optional<std::int32_t> state;
-        if (step.name == "EvRequestSystemState" || step.name == "EvNotifySystemState") {
+        if (step.name == nameOf<chart::EvRequestSystemState> ||
+            step.name == nameOf<chart::EvNotifySystemState>) {
             state = calls::parseSystemState(step.state);
-            kind = !state                                ? Inbound::Kind::Other
-                   : step.name == "EvRequestSystemState" ? Inbound::Kind::Request
-                                                         : Inbound::Kind::ControllerState;
-        } else if (step.name == "EvSoftswitchPressed") {
+            kind = !state                                             ? Inbound::Kind::Other
+                   : step.name == nameOf<chart::EvRequestSystemState> ? Inbound::Kind::Request
+                                                                      : Inbound::Kind::ControllerState;
+        } else if (step.name == nameOf<chart::EvSoftswitchPressed>) {
             kind = Inbound::Kind::Softswitch;
-        } else if (step.name == "EvPreparedForOff") {
+        } else if (step.name == nameOf<chart::EvPreparedForOff>) {
             kind = Inbound::Kind::Prepared;
-        } else if (step.name == "EvStop") {
+        } else if (step.name == nameOf<chart::EvStop>) {
             kind = Inbound::Kind::Stop;
         }
         open(step.state.empty() ? step.name : step.name + " " + step.state, kind, step);
@@ -173,14 +178,16 @@ void PromiseSteps::stateChange(const StateChange& change) {
     if (run.gap) {
         return;
     }
-    if (change.to == "PrepareForOff") {
+    if (change.to == nameOf<chart::PrepareForOff>) {
         run.add(call::prepareForOff());
     }
     // From PrepareForOff straight back to NoErrorPresent the chart passes through ErrorPresent.
-    if (change.to == "ErrorPresent" || (change.from == "PrepareForOff" && change.to == "NoErrorPresent")) {
+    if (change.to == nameOf<chart::ErrorPresent> ||
+        (change.from == nameOf<chart::PrepareForOff> && change.to == nameOf<chart::NoErrorPresent>)) {
         run.add(call::setErrorPresent(true));
     }
-    if (change.from == "ErrorPresent" || (change.from == "PrepareForOff" && change.to == "NoErrorPresent")) {
+    if (change.from == nameOf<chart::ErrorPresent> ||
+        (change.from == nameOf<chart::PrepareForOff> && change.to == nameOf<chart::NoErrorPresent>)) {
         run.add(call::setErrorPresent(false));
     }
 }

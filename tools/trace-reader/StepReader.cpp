@@ -1,6 +1,10 @@
 #include "StepReader.h"
+#include <records.h>
 
 namespace tarn::tracelog {
+
+namespace chart = dvcprx::dalt_mirel;
+using chart::records::nameOf;
 
 namespace {
 
@@ -100,7 +104,7 @@ void StepReader::record(const LogRecord& record, const ModuleLine& line) {
         mSink.step(step);
         // Registering creates and starts a new state machine.
         if (line.name == "registerModule") {
-            moveTo("NoErrorPresent", step, std::string());
+            moveTo(std::string(nameOf<chart::NoErrorPresent>), step, std::string());
         }
         return;
     }
