@@ -22,7 +22,7 @@ bool isRebootOrShutdown(SystemState state) {
 
 } // namespace
 
-ErrorHandlerStateMachine::ErrorHandlerStateMachine(std::shared_ptr<ErrorHandler> owner)
+ErrorHandlerStateMachine::ErrorHandlerStateMachine(std::shared_ptr<ChartOwner> owner)
     : StateMachine("DALT ErrorHandlerStateMachine", std::move(owner), true) {}
 
 ErrorHandlerStateMachine::~ErrorHandlerStateMachine() {

@@ -86,7 +86,7 @@ protected:
         return messages;
     }
 
-    std::shared_ptr<ErrorHandler> mOwner = std::make_shared<ErrorHandler>();
+    std::shared_ptr<RecordingOwner> mOwner = std::make_shared<RecordingOwner>();
     // The owner's log, kept when a test lets go of the owner.
     std::shared_ptr<CallLog> mCalls = mOwner->calls();
     std::unique_ptr<ErrorHandlerStateMachine> mMachine = std::make_unique<ErrorHandlerStateMachine>(mOwner);
