@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tarn::lang {
@@ -21,6 +22,24 @@ std::optional<std::vector<std::string>> readFields(std::string_view format, std:
 template <std::size_t Fields>
 std::optional<std::vector<std::string>> readFields(const TraceLine<Fields>& line, std::string_view text) {
     return readFields(line.format, text);
+}
+
+// The other way: the text that the format gives with these field values, each %d or %s taking
+// the next one as it stands.
+std::string fillFields(std::string_view format, const std::vector<std::string>& fields);
+
+// The text that a line writes with these arguments: textOf(errorAdded, 1) is
+// "EvErrorAdded [nErrors=1]".
+template <std::size_t Fields, class... Args> std::string textOf(const TraceLine<Fields>& line, const Args&... args) {
+    static_assert(sizeof...(Args) == Fields, "a trace line takes one argument for each of its fields");
+    const auto field = [](const auto& value) {
+        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(value)>>) {
+            return std::to_string(value);
+        } else {
+            return std::string(value);
+        }
+    };
+    return fillFields(line.format, {field(args)...});
 }
 
 // A state machine line's text after "<machine name>: ".

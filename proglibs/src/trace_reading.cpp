@@ -80,6 +80,21 @@ std::optional<std::vector<std::string>> readFields(std::string_view format, std:
     return fields;
 }
 
+std::string fillFields(std::string_view format, const std::vector<std::string>& fields) {
+    std::string text;
+    std::size_t at = 0;
+    text += literalFrom(format, at);
+    for (const std::string& field : fields) {
+        if (at >= format.size()) {
+            break;
+        }
+        at += 2;
+        text += field;
+        text += literalFrom(format, at);
+    }
+    return text;
+}
+
 std::optional<std::vector<std::string>> readStateList(std::string_view list) {
     std::vector<std::string> paths;
     while (!list.empty()) {

@@ -43,6 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldsCase{"initModule", "initModule", Fields{std::vector<std::string>{}}},
                       FieldsCase{"initModule", "initModules", std::nullopt}));
 
+TEST(TextOfTest, FillsEachFieldInTurnAndReadsBack) {
+    constexpr TraceLine<2> line{2, "%d%% of %s", {"share", "whole"}};
+    EXPECT_EQ(textOf(line, -5, "the set"), "-5% of the set");
+    EXPECT_EQ(readFields(line, textOf(line, 7, std::string("it"))), Fields({"7", "it"}));
+}
+
 TEST(ReadEventLineTest, GivesTheEventAndEachStatePath) {
     const auto line = readEventLine(eventProcessedText,
                                     "Event processed [EvStop] new state [ 1: {Outer::Inner} 2: {Other} ]");
