@@ -32,7 +32,7 @@ std::string fillFields(std::string_view format, const std::vector<std::string>& 
 // "EvErrorAdded [nErrors=1]".
 template <std::size_t Fields, class... Args> std::string textOf(const TraceLine<Fields>& line, const Args&... args) {
     static_assert(sizeof...(Args) == Fields, "a trace line takes one argument for each of its fields");
-    const auto field = [](const auto& value) {
+    [[maybe_unused]] const auto field = [](const auto& value) {
         if constexpr (std::is_arithmetic_v<std::decay_t<decltype(value)>>) {
             return std::to_string(value);
         } else {

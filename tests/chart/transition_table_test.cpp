@@ -151,8 +151,8 @@ class TransitionTable : public ChartTest, public ::testing::WithParamInterface<R
 protected:
     // What the base reported for the event: a discard line, an unconsumed report, or neither.
     Outcome outcome() const {
-        const bool discarded = !messagesContaining("Discarded event ").empty();
-        const bool unconsumed = !messagesContaining("unconsumed event [").empty();
+        const bool discarded = !discardedEvents().empty();
+        const bool unconsumed = !unconsumedEvents().empty();
         if (discarded == unconsumed) {
             EXPECT_FALSE(discarded) << "both a discard line and an unconsumed report";
             return Outcome::Handled;
