@@ -30,7 +30,8 @@ std::string fillFields(std::string_view format, const std::vector<std::string>& 
 
 // The text that a line writes with these arguments: textOf(errorAdded, 1) is
 // "EvErrorAdded [nErrors=1]".
-template <std::size_t Fields, class... Args> std::string textOf(const TraceLine<Fields>& line, const Args&... args) {
+template <std::size_t Fields, class... Args>
+std::string textOf(const TraceLine<Fields>& line, const Args&... args) {
     static_assert(sizeof...(Args) == Fields, "a trace line takes one argument for each of its fields");
     [[maybe_unused]] const auto field = [](const auto& value) {
         if constexpr (std::is_arithmetic_v<std::decay_t<decltype(value)>>) {
