@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 namespace tarn::dvcprx::dalt_mirel::records {
 namespace {
@@ -157,6 +158,58 @@ TEST_F(ModuleRecordsReadBack, AnEventOrAStateTheChartDoesNotHaveIsNotUnderstood)
     EXPECT_EQ(lastRecognised().kind, Kind::Unknown);
     writeEventLine(lang::eventProcessedText, "EvUnheardOf", stateList(nameOf<Stopped>));
     EXPECT_EQ(sim::processedEvent(lastText())->event, "(not in the module's records) EvUnheardOf");
+}
+
+// The texts are the module's own, read by tools in the field: a change here is a change of what
+// the module writes, for every reader of its logs.
+TEST(ModuleRecordsTexts, AreTheModulesOwn) {
+    struct Text {
+        int level;
+        const char* format;
+        int expectedLevel;
+        std::string_view expectedFormat;
+    };
+    const Text texts[] = {
+        {initModule.level, initModule.format, 1, "initModule"},
+        {registerModule.level, registerModule.format, 1, "registerModule"},
+        {connectModule.level, connectModule.format, 1, "connectModule"},
+        {stopModule.level, stopModule.format, 1, "stopModule"},
+        {disconnectModule.level, disconnectModule.format, 1, "disconnectModule"},
+        {errorAdded.level, errorAdded.format, 2, "EvErrorAdded [nErrors=%d]"},
+        {errorRemoved.level, errorRemoved.format, 2, "EvErrorRemoved [nErrors=%d]"},
+        {stateRequested.level, stateRequested.format, 2, "EvRequestSystemState [state=%s]"},
+        {stateNotified.level, stateNotified.format, 2, "EvNotifySystemState [state=%s]"},
+        {systemStateRequest.level, systemStateRequest.format, 2,
+         "ErrorHandler::requestSystemState [state=%s]"},
+        {engineRebootRequest.level, engineRebootRequest.format, 2, "ErrorHandler::requestEngineReboot"},
+        {lang::discardedEvent.level, lang::discardedEvent.format, 2, "Discarded event %s in state %s"},
+    };
+    for (const Text& text : texts) {
+        EXPECT_EQ(text.format, text.expectedFormat);
+        EXPECT_EQ(text.level, text.expectedLevel) << text.format;
+    }
+    const std::string processed = std::string(lang::eventProcessedText.opening) + "EvStop" +
+                                  lang::eventProcessedText.middle + "1" + lang::stateListOpening + "Stopped" +
+                                  lang::stateListClosing + "]";
+    EXPECT_EQ(processed, "Event processed [EvStop] new state [ 1: {Stopped} ]");
+    EXPECT_EQ(std::string(lang::processingEventText.opening) + "E" + lang::processingEventText.middle + "]",
+              "Processing event [E] current state [ ]");
+    EXPECT_EQ(std::string(lang::unconsumedEventText.opening) + "E" + lang::unconsumedEventText.middle + "]",
+              "unconsumed event [E] in state [ ]");
+    EXPECT_EQ(std::string(lang::currentStateOpening) + "]", "Current state []");
+    EXPECT_EQ(lang::processingLevel, 3);
+    EXPECT_EQ(lang::machineLevel, 2);
+    std::vector<std::string_view> fatalTexts;
+    for (const FatalRecord* fatal : fatalRecords) {
+        fatalTexts.emplace_back(fatal->text);
+    }
+    EXPECT_EQ(fatalTexts, (std::vector<std::string_view>{
+                              "mErrorHandler already set", "mErrorHandler not set",
+                              "mStateMachine already set", "mStateMachine not set", "mWelt already set",
+                              "mWelt not set", "mStateMachine already stopped", "mClient already set",
+                              "mClient not set", "mErrorSet not set", "mSecondaryErrorSet not set",
+                              "The inner data is not associated with an active object.",
+                              "Illegal access: active object thread required"}));
 }
 
 // What each fatal record tells the reader about the call that led to it.
