@@ -185,7 +185,7 @@ TEST(ModuleRecordsTexts, AreTheModulesOwn) {
         {lang::discardedEvent.level, lang::discardedEvent.format, 2, "Discarded event %s in state %s"},
     };
     for (const Text& text : texts) {
-        EXPECT_EQ(text.format, text.expectedFormat);
+        EXPECT_EQ(std::string_view(text.format), text.expectedFormat);
         EXPECT_EQ(text.level, text.expectedLevel) << text.format;
     }
     const std::string processed = std::string(lang::eventProcessedText.opening) + "EvStop" +
