@@ -57,12 +57,14 @@ public:
     // deferred event that becomes due, under the machine's lock.
     template <class Event> void process_event(const Event& event) {
         const std::lock_guard<std::recursive_mutex> lock(mMutex);
-        stateLogging(mName,
-                     LazyText([&]() -> const std::string& { return eventLine(processingEventText, event); }),
+        stateLogging(mName, LazyText([&]() -> const std::string& {
+                         return eventLine(processingEventText.opening, event, processingEventText.middle);
+                     }),
                      processingLevel);
         Base::process_event(event);
-        stateLogging(mName,
-                     LazyText([&]() -> const std::string& { return eventLine(eventProcessedText, event); }),
+        stateLogging(mName, LazyText([&]() -> const std::string& {
+                         return eventLine(eventProcessedText.opening, event, eventProcessedText.middle);
+                     }),
                      mTraceLevel);
     }
 
@@ -108,10 +110,11 @@ private:
     // its capacity from line to line, so once it has grown an event's two lines allocate
     // nothing. Only under mMutex; the line is written before the next one is built, also when a
     // reaction logs a line of its own in between.
-    template <class Event> const std::string& eventLine(const EventLineText& text, const Event& event) {
-        mLine.assign(text.opening);
+    template <class Event>
+    const std::string& eventLine(const char* opening, const Event& event, const char* middle) {
+        mLine.assign(opening);
         mLine += mTypeNames.shortName(typeid(event));
-        mLine += text.middle;
+        mLine += middle;
         appendStateNames(mLine);
         mLine += ']';
         return mLine;
