@@ -103,11 +103,11 @@ void Findings::step(const Step& step) {
         }
         return;
     case Step::Kind::Fatal:
-        if (step.name == "mClient not set" && mPrepareJustSent && mPrepare) {
+        if (step.name == chart::records::clientNotSet.text && mPrepareJustSent && mPrepare) {
             mPrepareNoClient = Mark{step.where, step.time, step.timeText};
             add(Kind::NoClient, step.where, step.timeText,
-                "\"mClient not set\" on the prepareForOff of " + mPositions.of(mPrepare->where) +
-                    ": no client heard it");
+                "\"" + std::string(chart::records::clientNotSet.text) + "\" on the prepareForOff of " +
+                    mPositions.of(mPrepare->where) + ": no client heard it");
         } else if (const Refusal refused = refusal(step.name); refused != Refusal::None) {
             const std::string what = refused == Refusal::Client ? std::string("setClient")
                                      : mLastLifecycle           ? *mLastLifecycle
@@ -124,8 +124,8 @@ void Findings::step(const Step& step) {
 
 std::string Findings::whyUnanswered() const {
     if (mPrepareNoClient) {
-        return "no client was registered (\"mClient not set\" at " + mPositions.of(mPrepareNoClient->where) +
-               ")";
+        return "no client was registered (\"" + std::string(chart::records::clientNotSet.text) + "\" at " +
+               mPositions.of(mPrepareNoClient->where) + ")";
     }
     return "no EvPreparedForOff came: the client did not answer";
 }

@@ -69,20 +69,21 @@ struct PromiseSteps::Run {
         }
         registered = true;
         startsRegistered = true;
-        open("(before the log) initModule", Inbound::Kind::Init, step);
+        open(std::string("(before the log) ") + chart::records::initModule.format, Inbound::Kind::Init, step);
         add(call::confirm(Inbound::Kind::Init));
-        open("(before the log) registerModule", Inbound::Kind::Register, step);
+        open(std::string("(before the log) ") + chart::records::registerModule.format,
+             Inbound::Kind::Register, step);
         add(call::confirm(Inbound::Kind::Register));
     }
 
     void lifecycle(const Step& step) {
         Inbound::Kind kind = Inbound::Kind::Other;
-        if (step.name == "initModule") {
+        if (step.name == chart::records::initModule.format) {
             kind = Inbound::Kind::Init;
-        } else if (step.name == "registerModule") {
+        } else if (step.name == chart::records::registerModule.format) {
             kind = Inbound::Kind::Register;
             registered = true;
-        } else if (step.name == "stopModule") {
+        } else if (step.name == chart::records::stopModule.format) {
             kind = Inbound::Kind::Stop;
         }
         open(step.name, kind, step);
