@@ -90,6 +90,22 @@ protected:
         return discarded;
     }
 
+    // The innermost states that the machine's lines after each event name, in order.
+    Messages statesAfterEvents() const {
+        Messages states;
+        for (const auto& record : mRecords) {
+            const std::size_t colon = record.message.find(": ");
+            const auto line =
+                colon == std::string::npos
+                    ? std::nullopt
+                    : lang::readEventLine(lang::eventProcessedText, record.message.substr(colon + 2));
+            for (const std::string& path : line ? line->states : Messages{}) {
+                states.emplace_back(lang::leafOfPath(path));
+            }
+        }
+        return states;
+    }
+
     // The events that the machine reported as unconsumed, in order.
     Messages unconsumedEvents() const {
         Messages events;
