@@ -54,9 +54,13 @@ TEST(FindingsTest, EachFromALogThatShowsIt) {
          registered("10:00:00.000") + record("10:00:01.000", 1, "initModule") +
              record("10:00:01.000", 0, "mErrorHandler already set"),
          "line 5 (2026-12-24 10:00:01.000): initModule refused: \"mErrorHandler already set\""},
-        {"a second client refused",
-         registered("10:00:00.000") + record("10:00:01.000", 0, "mClient already set"),
-         "line 4 (2026-12-24 10:00:01.000): setClient refused: \"mClient already set\""},
+        {"a second client", registered("10:00:00.000") + record("10:00:01.000", 0, "mClient already set"),
+         "line 4 (2026-12-24 10:00:01.000): a second setClient: \"mClient already set\"; the new client "
+         "replaces the first"},
+        // initModule has one refusal of its own; this record is an event's, before any chart.
+        {"a call refused after a step that ran",
+         record("10:00:00.000", 1, "initModule") + record("10:00:01.000", 0, "mStateMachine not set"),
+         "line 2 (2026-12-24 10:00:01.000): a call refused: \"mStateMachine not set\""},
         {"a gap while requests waited",
          registered("10:00:00.000") + firstError +
              event("10:00:02.000", "EvPreparedForOff", preparing, present) +

@@ -6,12 +6,22 @@
 #include <ShownText.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace tarn::tracelog {
 
 namespace {
 
 constexpr std::size_t keptOfEachKind = 10;
+
+// "... not set" and "... already set": a precondition of the call that wrote it did not hold, and
+// the call was dropped. "mClient not set" is a notification without a client.
+bool refusedCall(std::string_view text) {
+    const auto endsWith = [text](std::string_view end) {
+        return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+    };
+    return text != "mClient not set" && (endsWith(" not set") || endsWith(" already set"));
+}
 
 const char* kindName(int kind) {
     static const char* const names[] = {"unanswered prepareForOff",
@@ -72,7 +82,7 @@ void Findings::step(const Step& step) {
     switch (step.kind) {
     case Step::Kind::Lifecycle:
         mPrepareJustSent = false;
-        mLastLifecycle = step.name;
+        mLastLifecycle = LastStep{step.name, step.refusal};
         return;
     case Step::Kind::Event:
         mPrepareJustSent = false;
@@ -103,13 +113,17 @@ void Findings::step(const Step& step) {
             add(Kind::NoClient, step.where, step.timeText,
                 "\"mClient not set\" on the prepareForOff of " + mPositions.of(mPrepare->where) +
                     ": no client heard it");
-        } else if (const Refusal refused = refusal(step.name); refused != Refusal::None) {
-            const std::string what = refused == Refusal::Client ? std::string("setClient")
-                                     : mLastLifecycle           ? *mLastLifecycle
-                                                                : std::string("a step");
+        } else if (mLastLifecycle && mLastLifecycle->refusal == step.name) {
             add(Kind::Refused, step.where, step.timeText,
-                what + " refused: \"" + calls::shown(step.name) + "\"");
+                mLastLifecycle->name + " refused: \"" + calls::shown(step.name) + "\"");
+        } else if (secondClient(step.name)) {
+            add(Kind::Refused, step.where, step.timeText,
+                "a second setClient: \"" + calls::shown(step.name) + "\"; the new client replaces the first");
+        } else if (refusedCall(step.name)) {
+            add(Kind::Refused, step.where, step.timeText,
+                "a call refused: \"" + calls::shown(step.name) + "\"");
         }
+        mLastLifecycle.reset();
         mPrepareJustSent = false;
         return;
     default:

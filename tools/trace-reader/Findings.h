@@ -5,7 +5,7 @@
 //   - "mClient not set" on a prepareForOff: no client heard it;
 //   - the error count going below 0;
 //   - an event processed after EvStop;
-//   - a step refused ("... already set", "... not set");
+//   - a lifecycle step refused, a second client, a call refused ("... already set", "... not set");
 //   - a gap in time longer than the stuck limit while requests were held back.
 //
 // Each finding names the line and time where it shows. Of each kind the first few are kept and
@@ -65,7 +65,11 @@ private:
     std::optional<Mark> mPrepareNoClient; // its "mClient not set"
     bool mPrepareJustSent = false;        // since the last event the chart entered PrepareForOff
     std::optional<int> mCount;
-    std::optional<std::string> mLastLifecycle; // the step the next fatal record may belong to
+    struct LastStep {
+        std::string name;
+        std::string refusal;
+    };
+    std::optional<LastStep> mLastLifecycle; // the step the next fatal record may belong to
     std::size_t mWaitingRequests = 0;
     std::optional<Mark> mFirstWaiting;
     std::optional<double> mLastTime;
