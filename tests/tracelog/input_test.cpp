@@ -137,8 +137,9 @@ TEST(InputTest, ReadsSeveralLogsInOrderAndNamesEachLine) {
     EXPECT_THAT(log.timeline.str(), HasSubstr("log2:1     EvPreparedForOff"));
     EXPECT_THAT(
         log.summary.str(),
-        HasSubstr("log1:4 (2026-12-24 10:00:01.000): prepareForOff unanswered for 3599.000 s (59 min 59 s), "
-                  "until EvPreparedForOff at log2:1"));
+        HasSubstr(
+            "log1:4 (2026-12-24 10:00:01.000): prepareForOff answered only after 3599.000 s (59 min 59 s), "
+            "by EvPreparedForOff at log2:1"));
 }
 
 TEST(InputTest, ShowsInvalidUtf8Escaped) {

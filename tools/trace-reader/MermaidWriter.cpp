@@ -2,29 +2,43 @@
 
 #include "ModuleLine.h"
 #include "TimeStamp.h"
+#include <DiagramStyle.h>
 #include <ShownText.h>
 
-#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace tarn::tracelog {
 
 namespace {
 
-// Light to dark, by the share of the time spent in a state.
-constexpr const char* shareColours[] = {"fill:#fff5f0,color:#000", "fill:#fcbba1,color:#000",
-                                        "fill:#fb6a4a,color:#000", "fill:#cb181d,color:#fff",
-                                        "fill:#67000d,color:#fff"};
-constexpr int shares = 5;
+using calls::hexColour;
 
-const char* ganttTag(const std::string& state) {
-    if (state == "PrepareForOff") {
-        return "crit, ";
+// The chart at rest, and stopped: no error colour.
+constexpr calls::Colour restColour{227, 244, 225};
+constexpr calls::Colour stoppedColour = calls::lifecycleColour;
+
+struct StateStyle {
+    const char* state;
+    const char* ganttTag; // Mermaid's task tag, which the theme colours below
+    calls::Colour fill;
+    const char* stroke;
+};
+
+constexpr StateStyle styles[] = {
+    {"NoErrorPresent", "", restColour, "#5b8c57"},
+    {"PrepareForOff", "active, ", calls::preparingColour, "#c98a00"},
+    {"ErrorPresent", "crit, ", calls::presentColour, "#c62828"},
+    {"Stopped", "done, ", stoppedColour, "#7a869a"},
+};
+
+const StateStyle* styleOf(const std::string& state) {
+    for (const StateStyle& style : styles) {
+        if (state == style.state) {
+            return &style;
+        }
     }
-    if (state == "ErrorPresent") {
-        return "active, ";
-    }
-    return state == "Stopped" ? "done, " : "";
+    return nullptr;
 }
 
 // Mermaid reads ':', ';' and '#' as syntax.
@@ -36,23 +50,105 @@ std::string label(const std::string& text) {
     return result;
 }
 
-void writeGantt(std::ostream& out, const Summary& summary, bool datedTimes) {
-    const auto at = [datedTimes](double seconds) { return formatTimeStamp(seconds, datedTimes); };
-    out << "```mermaid\ngantt\n    title The chart's states over time\n"
-        << "    dateFormat " << (datedTimes ? "YYYY-MM-DD HH:mm:ss.SSS" : "HH:mm:ss.SSS") << '\n'
-        << "    axisFormat %H:%M:%S\n    section States\n";
-    int number = 0;
+// A bar's label, short enough to fit in it more often than not: "250 ms", "12.5 s", "14 min",
+// "2 h 26 min"; the lane names the state.
+std::string shortDuration(double seconds) {
+    char text[48];
+    if (seconds < 1) {
+        std::snprintf(text, sizeof text, "%ld ms", std::lround(seconds * 1000));
+    } else if (seconds < 60) {
+        std::snprintf(text, sizeof text, "%.1f s", seconds);
+    } else if (seconds < 3600) {
+        std::snprintf(text, sizeof text, "%ld min", std::lround(seconds / 60));
+    } else {
+        const long minutes = std::lround(seconds / 60);
+        std::snprintf(text, sizeof text, "%ld h %ld min", minutes / 60, minutes % 60);
+    }
+    return text;
+}
+
+struct Ticks {
+    const char* interval; // Mermaid's tickInterval
+    const char* format;   // d3's time format
+};
+
+// About six to twelve ticks over the span, each reading a different time.
+Ticks ticksFor(double span) {
+    static const struct {
+        double seconds;
+        Ticks ticks;
+    } steps[] = {
+        {0.001, {"1millisecond", "%S.%L"}},
+        {0.005, {"5millisecond", "%S.%L"}},
+        {0.01, {"10millisecond", "%S.%L"}},
+        {0.05, {"50millisecond", "%S.%L"}},
+        {0.1, {"100millisecond", "%M:%S.%L"}},
+        {0.5, {"500millisecond", "%M:%S.%L"}},
+        {1, {"1second", "%H:%M:%S"}},
+        {5, {"5second", "%H:%M:%S"}},
+        {15, {"15second", "%H:%M:%S"}},
+        {30, {"30second", "%H:%M:%S"}},
+        {60, {"1minute", "%H:%M"}},
+        {300, {"5minute", "%H:%M"}},
+        {900, {"15minute", "%H:%M"}},
+        {1800, {"30minute", "%H:%M"}},
+        {3600, {"1hour", "%H:%M"}},
+        {3 * 3600, {"3hour", "%d %H:%M"}},
+        {6 * 3600, {"6hour", "%d %H:%M"}},
+        {86400, {"1day", "%m-%d"}},
+        {7 * 86400, {"1week", "%m-%d"}},
+    };
+    for (const auto& step : steps) {
+        if (span <= step.seconds * 10) {
+            return step.ticks;
+        }
+    }
+    return {"1month", "%Y-%m"};
+}
+
+std::string themeLine(const char* variable, const std::string& colour) {
+    return std::string("      ") + variable + ": \"" + colour + "\"\n";
+}
+
+std::string ganttHeader(double span, bool datedTimes) {
+    const Ticks ticks = ticksFor(span);
+    std::string text = "---\ndisplayMode: compact\nconfig:\n  themeVariables:\n";
+    const char* const variables[][2] = {{"taskBkgColor", "taskBorderColor"},
+                                        {"activeTaskBkgColor", "activeTaskBorderColor"},
+                                        {"critBkgColor", "critBorderColor"},
+                                        {"doneTaskBkgColor", "doneTaskBorderColor"}};
+    for (std::size_t index = 0; index < std::size(styles); ++index) {
+        text += themeLine(variables[index][0], hexColour(styles[index].fill));
+        text += themeLine(variables[index][1], styles[index].stroke);
+    }
+    // The fills are pale: dark text reads on each of them.
+    for (const char* variable :
+         {"taskTextColor", "taskTextLightColor", "taskTextDarkColor", "taskTextOutsideColor"}) {
+        text += themeLine(variable, "#000000");
+    }
+    text += "---\ngantt\n    title The chart's states over time\n";
+    text += std::string("    dateFormat ") + (datedTimes ? "YYYY-MM-DD HH:mm:ss.SSS" : "HH:mm:ss.SSS") + '\n';
+    text += std::string("    axisFormat ") + ticks.format + "\n    tickInterval " + ticks.interval + '\n';
+    return text;
+}
+
+struct Span {
+    double start = 0;
+    double end = 0;
+};
+
+Span spanOf(const Summary& summary) {
+    Span span{summary.stays().front().start, summary.stays().front().end};
     for (const Stay& stay : summary.stays()) {
-        out << "    " << label(stay.state) << " :" << ganttTag(stay.state) << "s" << ++number << ", "
-            << at(stay.start) << ", " << at(stay.end) << '\n';
+        span.start = std::min(span.start, stay.start);
+        span.end = std::max(span.end, stay.end);
     }
-    if (summary.stayCount() > summary.stays().size()) {
-        out << "    %% and " << summary.stayCount() - summary.stays().size() << " more stays, not drawn\n";
-    }
-    if (summary.episodeCount() > 0) {
-        out << "    section Error episodes\n";
-    }
-    number = 0;
+    return span;
+}
+
+std::string episodeLines(const Summary& summary, bool datedTimes, std::size_t budget) {
+    std::string text;
+    int number = 0;
     for (const Episode& episode : summary.episodes()) {
         ++number;
         const std::optional<Moment>& start = episode.firstError ? episode.firstError : episode.prepareForOff;
@@ -60,10 +156,61 @@ void writeGantt(std::ostream& out, const Summary& summary, bool datedTimes) {
         if (!start || !start->time || !end) {
             continue;
         }
-        out << "    episode " << number << " :crit, e" << number << ", " << at(*start->time) << ", "
-            << at(*end) << '\n';
+        const std::string line = "    episode " + std::to_string(number) + " :crit, e" +
+                                 std::to_string(number) + ", " + formatTimeStamp(*start->time, datedTimes) +
+                                 ", " + formatTimeStamp(*end, datedTimes) + '\n';
+        if (text.size() + line.size() > budget) {
+            break;
+        }
+        text += line;
     }
-    out << "```\n";
+    return text.empty() ? text : "    section Error episodes\n" + text;
+}
+
+// The stays, a section per state; as many of the first as fit the budget.
+std::string stayLines(const Summary& summary, bool datedTimes, std::size_t budget, std::size_t& drawn) {
+    std::string sections[std::size(styles)];
+    std::size_t length = 0;
+    for (const StateStyle& style : styles) {
+        length += std::string("    section ").size() + std::string(style.state).size() + 1;
+    }
+    drawn = 0;
+    for (const Stay& stay : summary.stays()) {
+        const StateStyle* style = styleOf(stay.state);
+        if (style == nullptr) {
+            continue;
+        }
+        const std::string line = "    " + shortDuration(stay.end - stay.start) + " :" + style->ganttTag +
+                                 "s" + std::to_string(drawn + 1) + ", " +
+                                 formatTimeStamp(stay.start, datedTimes) + ", " +
+                                 formatTimeStamp(stay.end, datedTimes) + '\n';
+        if (length + line.size() > budget) {
+            break;
+        }
+        length += line.size();
+        sections[style - styles] += line;
+        ++drawn;
+    }
+    std::string text;
+    for (std::size_t index = 0; index < std::size(styles); ++index) {
+        if (!sections[index].empty()) {
+            text += std::string("    section ") + styles[index].state + '\n' + sections[index];
+        }
+    }
+    return text;
+}
+
+ChartExtent writeGantt(std::ostream& out, const Summary& summary, bool datedTimes) {
+    const Span span = spanOf(summary);
+    const std::string header = ganttHeader(span.end - span.start, datedTimes);
+    const std::size_t room = calls::mermaidTextLimit - header.size();
+    // The episodes take at most a third of the room; the stays what is left.
+    const std::string episodes = episodeLines(summary, datedTimes, room / 3);
+    ChartExtent extent;
+    const std::string stays = stayLines(summary, datedTimes, room - episodes.size(), extent.staysDrawn);
+    extent.staysLeftOut = summary.stayCount() - extent.staysDrawn;
+    out << "```mermaid\n" << header << stays << episodes << "```\n";
+    return extent;
 }
 
 void writeStateDiagram(std::ostream& out, const Summary& summary) {
@@ -72,8 +219,9 @@ void writeStateDiagram(std::ostream& out, const Summary& summary) {
         total += spent;
     }
     out << "```mermaid\nstateDiagram-v2\n";
-    for (int share = 0; share < shares; ++share) {
-        out << "    classDef share" << share << ' ' << shareColours[share] << '\n';
+    for (const StateStyle& style : styles) {
+        out << "    classDef " << style.state << "Style fill:" << hexColour(style.fill)
+            << ",stroke:" << style.stroke << ",color:#000\n";
     }
     if (summary.entries().count("NoErrorPresent") > 0) {
         out << "    [*] --> NoErrorPresent\n";
@@ -85,22 +233,29 @@ void writeStateDiagram(std::ostream& out, const Summary& summary) {
     for (const auto& [state, entered] : summary.entries()) {
         const auto found = summary.timeInState().find(state);
         const double spent = found == summary.timeInState().end() ? 0 : found->second;
-        const double fraction = total > 0 ? spent / total : 0;
-        const int share = std::min(shares - 1, static_cast<int>(std::floor(fraction * shares)));
-        out << "    " << label(state) << " : " << label(state) << ", " << label(formatDuration(spent)) << ", "
-            << std::lround(fraction * 100) << " %\n"
-            << "    class " << label(state) << " share" << share << '\n';
+        out << "    " << label(state) << " : " << label(state) << ", "
+            << std::lround(total > 0 ? spent / total * 100 : 0) << " % of the time, " << shortDuration(spent)
+            << '\n';
+        if (const StateStyle* style = styleOf(state)) {
+            out << "    class " << label(state) << ' ' << style->state << "Style\n";
+        }
     }
     out << "```\n";
 }
 
 } // namespace
 
-void writeMermaid(std::ostream& out, const std::string& title, const Summary& summary, bool datedTimes) {
+ChartExtent writeMermaid(std::ostream& out, const std::string& title, const Summary& summary,
+                         const InputCounts& counts) {
     out << "# errorhandler-trace: " << calls::shown(title) << "\n\n";
-    writeGantt(out, summary, datedTimes);
+    if (summary.stays().empty() || (counts.levels.count(2) == 0 && counts.levels.count(3) == 0)) {
+        out << "The log holds no state of the chart: its states are written at levels 2 and 3.\n";
+        return ChartExtent{};
+    }
+    const ChartExtent extent = writeGantt(out, summary, counts.datedTimes);
     out << '\n';
     writeStateDiagram(out, summary);
+    return extent;
 }
 
 } // namespace tarn::tracelog

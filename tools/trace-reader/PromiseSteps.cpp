@@ -326,6 +326,28 @@ bool PromiseSteps::broken() const {
     return mRun->breach.has_value();
 }
 
+namespace {
+
+std::string promiseText(const promises::Breach& breach) {
+    // The steps read from a log hold only calls the checker knows, so a breach names a promise.
+    const promises::Promise promise = breach.promise.value_or(promises::Promise::ExactlyOnce);
+    return "promise " + std::to_string(static_cast<int>(promise)) + " (" + promises::promiseName(promise) +
+           ")";
+}
+
+} // namespace
+
+std::optional<std::string> PromiseSteps::breachHeadline() const {
+    if (!mRun->breach) {
+        return std::nullopt;
+    }
+    return promiseText(*mRun->breach) + " broken at " + mRun->positions.of(mRun->breachAt);
+}
+
+bool PromiseSteps::judgesAny(const InputCounts& counts) {
+    return counts.levels.count(1) > 0 || counts.levels.count(2) > 0;
+}
+
 std::vector<std::string> PromiseSteps::report(const InputCounts& counts) const {
     std::vector<std::string> lines;
     const bool lifecycle = counts.levels.count(1) > 0;
@@ -362,11 +384,8 @@ std::vector<std::string> PromiseSteps::report(const InputCounts& counts) const {
                         ": the steps before are taken as run");
     }
     if (const auto& breach = mRun->breach) {
-        // The steps read from a log hold only calls the checker knows, so a breach names a promise.
-        const promises::Promise promise = breach->promise.value_or(promises::Promise::ExactlyOnce);
-        lines.push_back("  promise " + std::to_string(static_cast<int>(promise)) + " (" +
-                        promises::promiseName(promise) + ") broken at " + mRun->positions.of(mRun->breachAt) +
-                        ", " + calls::shown(breach->command) + ": " + breach->detail);
+        lines.push_back("  " + *breachHeadline() + ", " + calls::shown(breach->command) + ": " +
+                        breach->detail);
     } else {
         lines.emplace_back("  each of them holds");
     }

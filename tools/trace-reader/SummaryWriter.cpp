@@ -38,6 +38,13 @@ void writeRead(std::ostream& out, const InputCounts& counts, std::size_t files, 
         out << "  the first line that is not a record: " << positions.of(*counts.firstUnreadable) << " '"
             << calls::shown(counts.firstUnreadableText) << "'\n";
     }
+    for (const auto& [where, text] : counts.firstNotUnderstood) {
+        out << "  not understood: " << positions.of(where) << " '" << calls::shown(text) << "'\n";
+    }
+    if (counts.notUnderstood > counts.firstNotUnderstood.size()) {
+        out << "  and " << counts.notUnderstood - counts.firstNotUnderstood.size()
+            << " more not understood\n";
+    }
     if (counts.cutShort) {
         out << "  the last line is cut short: " << positions.of(*counts.cutShort) << ", skipped\n";
     }
