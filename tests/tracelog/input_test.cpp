@@ -131,6 +131,18 @@ TEST(InputTest, SkipsALastLineCutShort) {
     EXPECT_THAT(inLayout.summary.str(), HasSubstr("the last line is cut short: line 6, skipped"));
 }
 
+TEST(InputTest, NamesTheFirstRecordsNotUnderstoodAndCountsTheRest) {
+    std::string log = registered("10:00:00.000");
+    for (int number = 1; number <= 7; ++number) {
+        log += record("10:00:01.000", 2, "EvSomething [n=" + std::to_string(number) + "]");
+    }
+    const ReadLog read({log});
+    EXPECT_THAT(read.summary.str(), HasSubstr("; skipped 7 of the module not understood\n"
+                                              "  not understood: line 4 'EvSomething [n=1]'\n"));
+    EXPECT_THAT(read.summary.str(), HasSubstr("  not understood: line 8 'EvSomething [n=5]'\n"
+                                              "  and 2 more not understood\n"));
+}
+
 TEST(InputTest, ReadsSeveralLogsInOrderAndNamesEachLine) {
     const ReadLog log({registered("10:00:00.000") + event("10:00:01.000", "EvErrorAdded", noError, preparing),
                        event("11:00:00.000", "EvPreparedForOff", preparing, present)});

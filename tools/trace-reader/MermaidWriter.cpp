@@ -50,14 +50,17 @@ std::string label(const std::string& text) {
     return result;
 }
 
-// A bar's label, short enough to fit in it more often than not: "250 ms", "12.5 s", "14 min",
-// "2 h 26 min"; the lane names the state.
+// A bar's label, short enough to fit in it more often than not: "250 ms", "12.5 s",
+// "1 min 30 s", "14 min", "2 h 26 min"; the lane names the state.
 std::string shortDuration(double seconds) {
     char text[48];
     if (seconds < 1) {
         std::snprintf(text, sizeof text, "%ld ms", std::lround(seconds * 1000));
     } else if (seconds < 60) {
         std::snprintf(text, sizeof text, "%.1f s", seconds);
+    } else if (seconds < 600) {
+        const long whole = std::lround(seconds);
+        std::snprintf(text, sizeof text, "%ld min %ld s", whole / 60, whole % 60);
     } else if (seconds < 3600) {
         std::snprintf(text, sizeof text, "%ld min", std::lround(seconds / 60));
     } else {
