@@ -51,10 +51,10 @@ TEST(ChartsTest, TicksFollowTheSpan) {
     } cases[] = {
         {"10:00:00.004", "    axisFormat %S.%L\n    tickInterval 1millisecond\n"},
         {"10:00:00.300", "    axisFormat %S.%L\n    tickInterval 50millisecond\n"},
-        {"10:00:02.000", "    axisFormat %M:%S.%L\n    tickInterval 500millisecond\n"},
+        {"10:00:02.000", "    axisFormat %M:%S.%L\n    tickInterval 200millisecond\n"},
         {"10:00:30.000", "    axisFormat %H:%M:%S\n    tickInterval 5second\n"},
         {"12:40:00.000", "    axisFormat %H:%M\n    tickInterval 30minute\n"},
-        {"23:00:00.000", "    axisFormat %d %H:%M\n    tickInterval 3hour\n"},
+        {"23:00:00.000", "    axisFormat %H:%M\n    tickInterval 2hour\n"},
     };
     for (const auto& testCase : cases) {
         const ReadLog log({registered("10:00:00.000") + event(testCase.end, "EvErrorAdded", noError,

@@ -5,6 +5,7 @@
 #include <DiagramStyle.h>
 #include <ShownText.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -75,38 +76,50 @@ struct Ticks {
     const char* format;   // d3's time format
 };
 
-// About six to twelve ticks over the span, each reading a different time.
+// Five to a dozen ticks over the span: the longest step that gives at least five, each tick
+// reading a different time.
 Ticks ticksFor(double span) {
     static const struct {
         double seconds;
         Ticks ticks;
     } steps[] = {
         {0.001, {"1millisecond", "%S.%L"}},
+        {0.002, {"2millisecond", "%S.%L"}},
         {0.005, {"5millisecond", "%S.%L"}},
         {0.01, {"10millisecond", "%S.%L"}},
+        {0.02, {"20millisecond", "%S.%L"}},
         {0.05, {"50millisecond", "%S.%L"}},
         {0.1, {"100millisecond", "%M:%S.%L"}},
+        {0.2, {"200millisecond", "%M:%S.%L"}},
         {0.5, {"500millisecond", "%M:%S.%L"}},
         {1, {"1second", "%H:%M:%S"}},
+        {2, {"2second", "%H:%M:%S"}},
         {5, {"5second", "%H:%M:%S"}},
+        {10, {"10second", "%H:%M:%S"}},
         {15, {"15second", "%H:%M:%S"}},
         {30, {"30second", "%H:%M:%S"}},
         {60, {"1minute", "%H:%M"}},
+        {120, {"2minute", "%H:%M"}},
         {300, {"5minute", "%H:%M"}},
+        {600, {"10minute", "%H:%M"}},
         {900, {"15minute", "%H:%M"}},
         {1800, {"30minute", "%H:%M"}},
         {3600, {"1hour", "%H:%M"}},
-        {3 * 3600, {"3hour", "%d %H:%M"}},
+        {2 * 3600, {"2hour", "%H:%M"}},
+        {3 * 3600, {"3hour", "%H:%M"}},
         {6 * 3600, {"6hour", "%d %H:%M"}},
+        {12 * 3600, {"12hour", "%d %H:%M"}},
         {86400, {"1day", "%m-%d"}},
+        {2 * 86400, {"2day", "%m-%d"}},
         {7 * 86400, {"1week", "%m-%d"}},
     };
+    Ticks chosen = steps[0].ticks;
     for (const auto& step : steps) {
-        if (span <= step.seconds * 10) {
-            return step.ticks;
+        if (span / step.seconds >= 5) {
+            chosen = step.ticks;
         }
     }
-    return {"1month", "%Y-%m"};
+    return span / (28 * 86400) >= 5 ? Ticks{"1month", "%Y-%m"} : chosen;
 }
 
 std::string themeLine(const char* variable, const std::string& colour) {
@@ -149,50 +162,59 @@ Span spanOf(const Summary& summary) {
     return span;
 }
 
-std::string episodeLines(const Summary& summary, bool datedTimes, std::size_t budget) {
-    std::string text;
-    int number = 0;
-    for (const Episode& episode : summary.episodes()) {
-        ++number;
-        const std::optional<Moment>& start = episode.firstError ? episode.firstError : episode.prepareForOff;
-        const std::optional<double> end = episode.over ? episode.over->time : summary.lastTime();
-        if (!start || !start->time || !end) {
-            continue;
-        }
-        const std::string line = "    episode " + std::to_string(number) + " :crit, e" +
-                                 std::to_string(number) + ", " + formatTimeStamp(*start->time, datedTimes) +
-                                 ", " + formatTimeStamp(*end, datedTimes) + '\n';
-        if (text.size() + line.size() > budget) {
-            break;
-        }
-        text += line;
-    }
-    return text.empty() ? text : "    section Error episodes\n" + text;
+// A bar's label where it fits in the bar, at about 7 pixels a character on a chart some 1,000
+// pixels wide; a dot where it does not, since Mermaid writes a longer one beside the bar, over
+// the next ones.
+std::string barLabel(const std::string& text, double duration, const Span& span) {
+    const double width = span.end - span.start;
+    const double pixels = width > 0 ? duration / width * 1000 : 1000;
+    return pixels >= static_cast<double>(text.size()) * 7 + 6 ? text : std::string("·");
 }
 
-// The stays, a section per state; as many of the first as fit the budget.
-std::string stayLines(const Summary& summary, bool datedTimes, std::size_t budget, std::size_t& drawn) {
-    std::string sections[std::size(styles)];
+// The stays, a section per state; as many of the first as fit the budget. drawn: the span of
+// those drawn.
+std::string stayLines(const Summary& summary, bool datedTimes, std::size_t budget, std::size_t& count,
+                      Span& drawn) {
+    // The span of the stays that fit, then their lines, labelled to that span.
     std::size_t length = 0;
     for (const StateStyle& style : styles) {
         length += std::string("    section ").size() + std::string(style.state).size() + 1;
     }
-    drawn = 0;
+    constexpr std::size_t longestLabel = 11; // "12 h 34 min"
+    count = 0;
+    drawn = spanOf(summary);
+    drawn.end = drawn.start;
     for (const Stay& stay : summary.stays()) {
         const StateStyle* style = styleOf(stay.state);
         if (style == nullptr) {
             continue;
         }
-        const std::string line = "    " + shortDuration(stay.end - stay.start) + " :" + style->ganttTag +
-                                 "s" + std::to_string(drawn + 1) + ", " +
-                                 formatTimeStamp(stay.start, datedTimes) + ", " +
-                                 formatTimeStamp(stay.end, datedTimes) + '\n';
-        if (length + line.size() > budget) {
+        const std::size_t line = 4 + longestLabel + 2 + std::string(style->ganttTag).size() + 1 +
+                                 std::to_string(count + 1).size() + 2 +
+                                 formatTimeStamp(stay.start, datedTimes).size() + 2 +
+                                 formatTimeStamp(stay.end, datedTimes).size() + 1;
+        if (length + line > budget) {
             break;
         }
-        length += line.size();
-        sections[style - styles] += line;
-        ++drawn;
+        length += line;
+        drawn.end = std::max(drawn.end, stay.end);
+        ++count;
+    }
+    std::string sections[std::size(styles)];
+    std::size_t number = 0;
+    for (const Stay& stay : summary.stays()) {
+        const StateStyle* style = styleOf(stay.state);
+        if (style == nullptr) {
+            continue;
+        }
+        if (++number > count) {
+            break;
+        }
+        const double duration = stay.end - stay.start;
+        sections[style - styles] += "    " + barLabel(shortDuration(duration), duration, drawn) + " :" +
+                                    style->ganttTag + "s" + std::to_string(number) + ", " +
+                                    formatTimeStamp(stay.start, datedTimes) + ", " +
+                                    formatTimeStamp(stay.end, datedTimes) + '\n';
     }
     std::string text;
     for (std::size_t index = 0; index < std::size(styles); ++index) {
@@ -203,16 +225,40 @@ std::string stayLines(const Summary& summary, bool datedTimes, std::size_t budge
     return text;
 }
 
+// The episodes that start within the span of the stays drawn, as many as fit the budget.
+std::string episodeLines(const Summary& summary, bool datedTimes, const Span& drawn, std::size_t budget) {
+    std::string text;
+    int number = 0;
+    for (const Episode& episode : summary.episodes()) {
+        ++number;
+        const std::optional<Moment>& start = episode.firstError ? episode.firstError : episode.prepareForOff;
+        const std::optional<double> end = episode.over ? episode.over->time : summary.lastTime();
+        if (!start || !start->time || !end || *start->time > drawn.end) {
+            continue;
+        }
+        const double until = std::min(*end, drawn.end);
+        const std::string line =
+            "    " + barLabel("episode " + std::to_string(number), until - *start->time, drawn) +
+            " :crit, e" + std::to_string(number) + ", " + formatTimeStamp(*start->time, datedTimes) + ", " +
+            formatTimeStamp(until, datedTimes) + '\n';
+        if (text.size() + line.size() > budget) {
+            break;
+        }
+        text += line;
+    }
+    return text.empty() ? text : "    section Error episodes\n" + text;
+}
+
 ChartExtent writeGantt(std::ostream& out, const Summary& summary, bool datedTimes) {
-    const Span span = spanOf(summary);
-    const std::string header = ganttHeader(span.end - span.start, datedTimes);
-    const std::size_t room = calls::mermaidTextLimit - header.size();
-    // The episodes take at most a third of the room; the stays what is left.
-    const std::string episodes = episodeLines(summary, datedTimes, room / 3);
+    // The header's own length does not depend on the span; the ticks do, on the span drawn.
+    const std::size_t room = calls::mermaidTextLimit - ganttHeader(0, datedTimes).size() - 32;
     ChartExtent extent;
-    const std::string stays = stayLines(summary, datedTimes, room - episodes.size(), extent.staysDrawn);
+    Span drawn;
+    // The stays take two thirds of the room at most, the episodes over the same span the rest.
+    const std::string stays = stayLines(summary, datedTimes, room / 3 * 2, extent.staysDrawn, drawn);
+    const std::string episodes = episodeLines(summary, datedTimes, drawn, room - stays.size());
     extent.staysLeftOut = summary.stayCount() - extent.staysDrawn;
-    out << "```mermaid\n" << header << stays << episodes << "```\n";
+    out << "```mermaid\n" << ganttHeader(drawn.end - drawn.start, datedTimes) << stays << episodes << "```\n";
     return extent;
 }
 
