@@ -137,7 +137,7 @@ struct PromiseSteps::Run {
             implied(earlier, step);
             startsAfter = stepName(earlier);
         }
-        connectOpen = kind == Inbound::Kind::Other || kind == Inbound::Kind::Register;
+        connectOpen = kind == Inbound::Kind::Other;
     }
 
     // A stop or disconnect that ran in a log that started before its connect showed.
