@@ -58,36 +58,33 @@ inline constexpr lang::TraceLine<1> systemStateRequest{
     2, "ErrorHandler::requestSystemState [state=%s]", {stateField}};
 inline constexpr lang::TraceLine<0> engineRebootRequest{2, "ErrorHandler::requestEngineReboot", {}};
 
-// What a fatal record tells a reader of the log about the call that led to it.
-enum class Refused {
-    Step,    // a lifecycle step was refused and is not confirmed
-    Client,  // a second client was refused
-    Nothing, // something could not be done, but no call was refused
-};
-
+// A fatal record's text, and whether it refuses the call that wrote it: a precondition of the
+// call did not hold, and the call was dropped. A notification without a client, the inner data's
+// access check and a platform that answers with nothing refuse no call of their own.
 struct FatalRecord {
     const char* text;
-    Refused refused;
+    bool refusesCall;
 };
 
 // A lifecycle step's precondition that does not hold. "mStateMachine not set" is also written
 // for an event that comes before the machine exists; the log cannot tell the two apart.
-inline constexpr FatalRecord handlerAlreadySet{"mErrorHandler already set", Refused::Step};
-inline constexpr FatalRecord handlerNotSet{"mErrorHandler not set", Refused::Step};
-inline constexpr FatalRecord machineAlreadySet{"mStateMachine already set", Refused::Step};
-inline constexpr FatalRecord machineNotSet{"mStateMachine not set", Refused::Step};
-inline constexpr FatalRecord weltAlreadySet{"mWelt already set", Refused::Step};
-inline constexpr FatalRecord weltNotSet{"mWelt not set", Refused::Step};
-inline constexpr FatalRecord machineAlreadyStopped{"mStateMachine already stopped", Refused::Step};
-// The client: a second one is refused; without one a notification is dropped.
-inline constexpr FatalRecord clientAlreadySet{"mClient already set", Refused::Client};
-inline constexpr FatalRecord clientNotSet{"mClient not set", Refused::Nothing};
+inline constexpr FatalRecord handlerAlreadySet{"mErrorHandler already set", true};
+inline constexpr FatalRecord handlerNotSet{"mErrorHandler not set", true};
+inline constexpr FatalRecord machineAlreadySet{"mStateMachine already set", true};
+inline constexpr FatalRecord machineNotSet{"mStateMachine not set", true};
+inline constexpr FatalRecord weltAlreadySet{"mWelt already set", true};
+inline constexpr FatalRecord weltNotSet{"mWelt not set", true};
+inline constexpr FatalRecord machineAlreadyStopped{"mStateMachine already stopped", true};
+// The client: a second one is refused (and replaces the first); without one a notification is
+// dropped.
+inline constexpr FatalRecord clientAlreadySet{"mClient already set", true};
+inline constexpr FatalRecord clientNotSet{"mClient not set", false};
 // A write to an error set that is not open is dropped.
-inline constexpr FatalRecord errorSetNotSet{"mErrorSet not set", Refused::Nothing};
-inline constexpr FatalRecord secondaryErrorSetNotSet{"mSecondaryErrorSet not set", Refused::Nothing};
+inline constexpr FatalRecord errorSetNotSet{"mErrorSet not set", false};
+inline constexpr FatalRecord secondaryErrorSetNotSet{"mSecondaryErrorSet not set", false};
 // The inner data's access check; the process ends after the record.
-inline constexpr FatalRecord innerDataUnbound{iface::ao::unboundInnerData, Refused::Nothing};
-inline constexpr FatalRecord wrongThread{iface::ao::wrongThreadAccess, Refused::Nothing};
+inline constexpr FatalRecord innerDataUnbound{iface::ao::unboundInnerData, false};
+inline constexpr FatalRecord wrongThread{iface::ao::wrongThreadAccess, false};
 
 inline constexpr std::array<const FatalRecord*, 13> fatalRecords{
     &handlerAlreadySet, &handlerNotSet,  &machineAlreadySet,       &machineNotSet,

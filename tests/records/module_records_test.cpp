@@ -212,8 +212,8 @@ TEST(ModuleRecordsTexts, AreTheModulesOwn) {
                               "Illegal access: active object thread required"}));
 }
 
-// What each fatal record tells the reader about the call that led to it.
-TEST(ModuleRecordsFatal, EachIsReadAsFatalAndByWhatItRefused) {
+// Each fatal record is read as one, and what it refuses is read from the dictionary's records.
+TEST(ModuleRecordsFatal, EachIsReadAsFatalWithWhatItRefuses) {
     for (const FatalRecord* fatal : fatalRecords) {
         tracelog::LogRecord record;
         record.fatal = true;
@@ -221,15 +221,12 @@ TEST(ModuleRecordsFatal, EachIsReadAsFatalAndByWhatItRefused) {
         const ModuleLine read = tracelog::recognise(record);
         EXPECT_EQ(read.kind, Kind::Fatal);
         EXPECT_EQ(read.name, fatal->text);
-        const tracelog::Refusal expected = fatal->refused == Refused::Step     ? tracelog::Refusal::Step
-                                           : fatal->refused == Refused::Client ? tracelog::Refusal::Client
-                                                                               : tracelog::Refusal::None;
-        EXPECT_EQ(tracelog::refusal(fatal->text), expected) << fatal->text;
+        EXPECT_EQ(tracelog::secondClient(fatal->text), fatal == &clientAlreadySet) << fatal->text;
     }
-    // A second stop is refused like every other step; a dropped write to an error set refuses none.
-    EXPECT_EQ(tracelog::refusal(machineAlreadyStopped.text), tracelog::Refusal::Step);
-    EXPECT_EQ(tracelog::refusal(errorSetNotSet.text), tracelog::Refusal::None);
-    EXPECT_EQ(tracelog::refusal("mSomething not set"), tracelog::Refusal::None);
+    EXPECT_TRUE(tracelog::refusesStep(stopModule.format, machineAlreadyStopped.text));
+    EXPECT_TRUE(tracelog::refusesStep(registerModule.format, machineAlreadySet.text));
+    EXPECT_FALSE(tracelog::refusesStep(stopModule.format, clientNotSet.text));
+    EXPECT_FALSE(tracelog::refusesStep(initModule.format, weltNotSet.text));
 }
 
 TEST(ModuleRecordsChartRules, NameOnlyTheChartsStatesAndEvents) {

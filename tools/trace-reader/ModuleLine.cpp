@@ -3,6 +3,8 @@
 #include <records.h>
 #include <tarnlang_trace_reading.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -128,12 +130,34 @@ std::optional<ModuleLine> discardedLine(std::string_view text) {
 
 } // namespace
 
-Refusal refusal(const std::string& fatalText) {
-    const records::FatalRecord* record = records::fatalRecord(fatalText);
-    if (record == nullptr || record->refused == records::Refused::Nothing) {
-        return Refusal::None;
+bool refusesStep(const std::string& step, const std::string& fatalText) {
+    using records::FatalRecord;
+    static const struct {
+        const lang::TraceLine<0>& step;
+        std::array<const FatalRecord*, 4> refusals; // empty ones at the end
+    } refusals[] = {
+        {records::initModule, {&records::handlerAlreadySet}},
+        {records::registerModule, {&records::handlerNotSet, &records::machineAlreadySet}},
+        {records::connectModule,
+         {&records::handlerNotSet, &records::machineNotSet, &records::weltAlreadySet}},
+        {records::stopModule,
+         {&records::handlerNotSet, &records::machineNotSet, &records::weltNotSet,
+          &records::machineAlreadyStopped}},
+        {records::disconnectModule, {&records::handlerNotSet, &records::weltNotSet}},
+    };
+    for (const auto& entry : refusals) {
+        if (step == entry.step.format) {
+            return std::any_of(entry.refusals.begin(), entry.refusals.end(),
+                               [&fatalText](const FatalRecord* refusal) {
+                                   return refusal != nullptr && fatalText == refusal->text;
+                               });
+        }
     }
-    return record->refused == records::Refused::Client ? Refusal::Client : Refusal::Step;
+    return false;
+}
+
+bool secondClient(const std::string& fatalText) {
+    return fatalText == records::clientAlreadySet.text;
 }
 
 bool passesDuringError(const std::string& state) {

@@ -61,7 +61,26 @@ void StepReader::closeEvent() {
     mEventParts.clear();
 }
 
+void StepReader::closeLifecycle(const std::string& refusal) {
+    if (!mLifecycle) {
+        return;
+    }
+    Step step = std::move(*mLifecycle);
+    mLifecycle.reset();
+    step.refusal = refusal;
+    mSink.step(step);
+    // Registering creates and starts a new state machine.
+    if (step.name == chart::records::registerModule.format && refusal.empty()) {
+        moveTo(std::string(nameOf<chart::NoErrorPresent>), step, std::string());
+    }
+}
+
 void StepReader::record(const LogRecord& record, const ModuleLine& line) {
+    if (mLifecycle) {
+        // A step's refusal is written by its own task, right after its trace line.
+        closeLifecycle(line.kind == Kind::Fatal && refusesStep(mLifecycle->name, line.name) ? line.name
+                                                                                            : std::string());
+    }
     switch (line.kind) {
     case Kind::Processing:
         openEvent(record, line.name);
@@ -97,17 +116,11 @@ void StepReader::record(const LogRecord& record, const ModuleLine& line) {
         mEvent->after = line.states;
         closeEvent();
         return;
-    case Kind::Lifecycle: {
+    case Kind::Lifecycle:
         closeEvent();
-        Step step = simpleStep(record, Step::Kind::Lifecycle);
-        step.name = line.name;
-        mSink.step(step);
-        // Registering creates and starts a new state machine.
-        if (line.name == "registerModule") {
-            moveTo(std::string(nameOf<chart::NoErrorPresent>), step, std::string());
-        }
+        mLifecycle = simpleStep(record, Step::Kind::Lifecycle);
+        mLifecycle->name = line.name;
         return;
-    }
     case Kind::Request:
     case Kind::EngineReboot: {
         closeEvent();
@@ -131,6 +144,7 @@ void StepReader::record(const LogRecord& record, const ModuleLine& line) {
 
 void StepReader::end(std::optional<double> lastTime, const std::string& lastTimeText) {
     closeEvent();
+    closeLifecycle();
     mSink.end(lastTime, lastTimeText);
 }
 
