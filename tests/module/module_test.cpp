@@ -281,11 +281,11 @@ TEST_F(ModuleHostTest, WholeLifecycleReachesTheOutsideInOrder) {
 
     module().connectModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace connectModule", "< welt openErrorSet DaltErrorHandler",
-                                              "< primary subscribe DaltErrorHandler",
-                                              "< welt openSecondaryErrorSet DaltErrorHandler",
-                                              "< secondary subscribe DaltErrorHandler",
-                                              "< controller setClient", "< host confirmConnectModule"));
+    EXPECT_THAT(mJournal->take(),
+                ElementsAre("trace connectModule", "< welt openErrorSet DaltErrorHandler",
+                            "< welt openSecondaryErrorSet DaltErrorHandler",
+                            "< primary subscribe DaltErrorHandler", "< secondary subscribe DaltErrorHandler",
+                            "< controller setClient", "< host confirmConnectModule"));
 
     std::shared_ptr<IErrorHandler> server = heldErrorHandler();
     ASSERT_NE(server, nullptr);
