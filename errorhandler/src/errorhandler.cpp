@@ -60,20 +60,24 @@ const char* const noControllerState = "getControllerState returned null";
 
 std::shared_ptr<IConnector> askConnector() {
     auto connector = IConnector::getConnector();
-    return answered(connector, noConnector) ? connector : nullptr;
+    answered(connector, noConnector);
+    return connector;
 }
 
 std::shared_ptr<IControllerState> askControllerState(IConnector& connector) {
     auto service = connector.getControllerState();
-    return answered(service, noControllerState) ? service : nullptr;
+    answered(service, noControllerState);
+    return service;
 }
 
 // Asks for the connector anew and holds it, with its controller-state service, until the call
 // on the service has returned. Without either the call is dropped.
 template <class Call> void callControllerState(const Call& call) {
     const auto connector = askConnector();
-    const auto service = connector ? askControllerState(*connector) : nullptr;
-    if (service) {
+    if (!connector) {
+        return;
+    }
+    if (const auto service = askControllerState(*connector)) {
         call(*service);
     }
 }
@@ -253,7 +257,8 @@ void ErrorHandler::softswitchUnconsumed() {
 void ErrorHandler::prepareForOff() {
     postKeepingAlive([](ErrorHandler& handler) {
         if (const auto client = handler.registeredClient()) {
-            handler.mInner.get().mClientPreparing = handler.preparingForOff();
+            InnerData& data = handler.mInner.get();
+            data.mClientPreparing = preparingForOff(data);
             client->prepareForOff();
             return;
         }
@@ -329,9 +334,11 @@ void ErrorHandler::registerClient(const std::shared_ptr<IErrorHandlerClient>& cl
     answerForLeavingClient();
 }
 
-bool ErrorHandler::preparingForOff() {
-    const auto& machine = mInner.get().mStateMachine;
-    return machine && machine->state_cast<const PrepareForOff*>() != nullptr;
+// PrepareForOff is a leaf, which state_downcast finds by the states' type ids, without the
+// dynamic_cast of state_cast.
+bool ErrorHandler::preparingForOff(const InnerData& data) {
+    const auto& machine = data.mStateMachine;
+    return machine && machine->state_downcast<const PrepareForOff*>() != nullptr;
 }
 
 // The server's answer: whoever sent it, nobody owes one any more.
@@ -345,7 +352,8 @@ void ErrorHandler::preparedForOff() {
 // no client. A prepareForOff still queued reaches the new client, which owes nothing yet; a late
 // answer of the one that went finds ErrorPresent, which drops it.
 void ErrorHandler::answerForLeavingClient() {
-    if (std::exchange(mInner.get().mClientPreparing, false) && preparingForOff()) {
+    InnerData& data = mInner.get();
+    if (std::exchange(data.mClientPreparing, false) && preparingForOff(data)) {
         processEvent(EvPreparedForOff());
     }
 }

@@ -135,7 +135,7 @@ private:
     // The following run inside tasks, on the active object's thread.
     template <class Event> void processEvent(const Event& event);
     std::shared_ptr<IErrorHandlerClient> registeredClient();
-    bool preparingForOff();
+    static bool preparingForOff(const InnerData& data);
     void preparedForOff();
     void answerForLeavingClient();
     std::shared_ptr<tarn::iface::welt::IErrorSet> connectedErrorSet();

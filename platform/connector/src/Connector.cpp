@@ -28,9 +28,11 @@ std::atomic<bool>& failing(Lookup lookup) {
     return connectorState().failing.at(static_cast<std::size_t>(lookup));
 }
 
-// Whether this call is to answer with nothing; it disarms the failure.
+// Whether this call is to answer with nothing; it disarms the failure. Every lookup asks, so an
+// unarmed one only reads.
 bool takeFailure(Lookup lookup) {
-    return failing(lookup).exchange(false);
+    std::atomic<bool>& armed = failing(lookup);
+    return armed.load() && armed.exchange(false);
 }
 
 void observe(ConnectorCall::Kind kind, SystemState systemState = SystemState{}) {
