@@ -116,14 +116,11 @@ TEST_P(GoldenTranscriptDiagram, ShowsItsSectionsAndPhases) {
     EXPECT_EQ(occurrences(drawing.markdown, "Note over Host,Module: "), sectionsOf(transcript));
     EXPECT_EQ(drawing.markdown.find(kLifecycle) != std::string::npos,
               transcript.find("\n> init") != std::string::npos);
-    // The module asks for the service state and the client to prepare as it starts to prepare
-    // for off (a platform without a connector drops the request); a prepareForOff that finds no
-    // client is answered by the module itself, so the error state follows.
-    const bool askedForService =
+    // The module asks for the service state as it starts to prepare for off; a prepareForOff
+    // that finds no client is answered by the module itself, so the error state follows.
+    const bool preparing =
         transcript.find("< controller requestSystemState SystemStateService") != std::string::npos;
-    const bool askedToPrepare = transcript.find("< client prepareForOff") != std::string::npos;
-    const bool preparing = askedForService || askedToPrepare;
-    const bool unanswerable = askedForService && !askedToPrepare;
+    const bool unanswerable = preparing && transcript.find("< client prepareForOff") == std::string::npos;
     EXPECT_EQ(drawing.markdown.find(kPreparing) != std::string::npos, preparing);
     EXPECT_EQ(drawing.markdown.find(kPresent) != std::string::npos,
               unanswerable || transcript.find("< client setErrorPresent true") != std::string::npos);
