@@ -46,12 +46,14 @@ constexpr Precondition notStopped{[](const Handler& handler) { return !handler->
 } // namespace
 
 // One lifecycle step: its trace line, what it needs (in order; the first condition that fails
-// refuses the step), what it does and what it confirms. A refused step changes nothing and is not
-// confirmed, so the host learns that it did not run.
+// refuses the step), what it does, whether it was done (for the steps that a platform that
+// answers with nothing leaves undone; null for the others) and what it confirms. A refused or
+// undone step changes nothing and is not confirmed, so the host learns that it did not run.
 struct LifecycleStep {
     const tarn::lang::TraceLine<0>& line;
     std::array<Precondition, 4> preconditions;
     void (*work)(Handler& handler, const ActiveObject& activeObject);
+    bool (*done)(const Handler& handler);
     void (tarn::iface::vusk::Module::*confirm)();
 };
 
@@ -88,15 +90,16 @@ using Host = tarn::iface::vusk::Module;
 // library; the module's constructor does not use them, so the order in which the library's
 // files are initialised does not matter.)
 // clang-format off
-const LifecycleStep initStep{records::initModule, {noHandler}, createErrorHandler, &Host::confirmInitModule};
+const LifecycleStep initStep{records::initModule, {noHandler}, createErrorHandler, nullptr,
+                             &Host::confirmInitModule};
 const LifecycleStep registerStep{records::registerModule, {handlerCreated, notRegistered}, registerHandler,
-                                 &Host::confirmRegisterModule};
+                                 registered.holds, &Host::confirmRegisterModule};
 const LifecycleStep connectStep{records::connectModule, {handlerCreated, registered, notConnected}, connectHandler,
-                                &Host::confirmConnectModule};
+                                connected.holds, &Host::confirmConnectModule};
 const LifecycleStep stopStep{records::stopModule, {handlerCreated, registered, connected, notStopped}, stopHandler,
-                             &Host::confirmStopModule};
+                             nullptr, &Host::confirmStopModule};
 const LifecycleStep disconnectStep{records::disconnectModule, {handlerCreated, connected}, disconnectHandler,
-                                   &Host::confirmDisconnectModule};
+                                   nullptr, &Host::confirmDisconnectModule};
 // clang-format on
 
 } // namespace
@@ -138,6 +141,9 @@ void ErrorHandlerModule::postStep(const LifecycleStep& step) {
             }
         }
         step.work(handler, mActiveObject);
+        if (step.done && !step.done(handler)) {
+            return;
+        }
         (this->*step.confirm)();
     });
 }

@@ -82,15 +82,34 @@ inline constexpr FatalRecord clientNotSet{"mClient not set", false};
 // A write to an error set that is not open is dropped.
 inline constexpr FatalRecord errorSetNotSet{"mErrorSet not set", false};
 inline constexpr FatalRecord secondaryErrorSetNotSet{"mSecondaryErrorSet not set", false};
+// A platform service that answers with nothing, named by the call; the handler does without it.
+inline constexpr FatalRecord noConnection{"IWelt::Connect returned null", false};
+inline constexpr FatalRecord noErrorSet{"openErrorSet returned null", false};
+inline constexpr FatalRecord noSecondaryErrorSet{"openSecondaryErrorSet returned null", false};
+inline constexpr FatalRecord noConnector{"IConnector::getConnector returned null", false};
+inline constexpr FatalRecord noControllerState{"getControllerState returned null", false};
 // The inner data's access check; the process ends after the record.
 inline constexpr FatalRecord innerDataUnbound{iface::ao::unboundInnerData, false};
 inline constexpr FatalRecord wrongThread{iface::ao::wrongThreadAccess, false};
 
-inline constexpr std::array<const FatalRecord*, 13> fatalRecords{
-    &handlerAlreadySet, &handlerNotSet,  &machineAlreadySet,       &machineNotSet,
-    &weltAlreadySet,    &weltNotSet,     &machineAlreadyStopped,   &clientAlreadySet,
-    &clientNotSet,      &errorSetNotSet, &secondaryErrorSetNotSet, &innerDataUnbound,
-    &wrongThread};
+inline constexpr std::array<const FatalRecord*, 18> fatalRecords{&handlerAlreadySet,
+                                                                 &handlerNotSet,
+                                                                 &machineAlreadySet,
+                                                                 &machineNotSet,
+                                                                 &weltAlreadySet,
+                                                                 &weltNotSet,
+                                                                 &machineAlreadyStopped,
+                                                                 &clientAlreadySet,
+                                                                 &clientNotSet,
+                                                                 &errorSetNotSet,
+                                                                 &secondaryErrorSetNotSet,
+                                                                 &noConnection,
+                                                                 &noErrorSet,
+                                                                 &noSecondaryErrorSet,
+                                                                 &noConnector,
+                                                                 &noControllerState,
+                                                                 &innerDataUnbound,
+                                                                 &wrongThread};
 
 // The fatal record with that text, or null.
 inline const FatalRecord* fatalRecord(std::string_view text) {

@@ -203,13 +203,16 @@ TEST(ModuleRecordsTexts, AreTheModulesOwn) {
     for (const FatalRecord* fatal : fatalRecords) {
         fatalTexts.emplace_back(fatal->text);
     }
-    EXPECT_EQ(fatalTexts, (std::vector<std::string_view>{
-                              "mErrorHandler already set", "mErrorHandler not set",
-                              "mStateMachine already set", "mStateMachine not set", "mWelt already set",
-                              "mWelt not set", "mStateMachine already stopped", "mClient already set",
-                              "mClient not set", "mErrorSet not set", "mSecondaryErrorSet not set",
-                              "The inner data is not associated with an active object.",
-                              "Illegal access: active object thread required"}));
+    EXPECT_EQ(
+        fatalTexts,
+        (std::vector<std::string_view>{
+            "mErrorHandler already set", "mErrorHandler not set", "mStateMachine already set",
+            "mStateMachine not set", "mWelt already set", "mWelt not set", "mStateMachine already stopped",
+            "mClient already set", "mClient not set", "mErrorSet not set", "mSecondaryErrorSet not set",
+            "IWelt::Connect returned null", "openErrorSet returned null",
+            "openSecondaryErrorSet returned null", "IConnector::getConnector returned null",
+            "getControllerState returned null", "The inner data is not associated with an active object.",
+            "Illegal access: active object thread required"}));
 }
 
 // Each fatal record is read as one, and what it refuses is read from the dictionary's records.

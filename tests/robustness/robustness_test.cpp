@@ -287,4 +287,26 @@ TEST_F(Robustness, AfterDisconnectErrorServiceWritesAreReportedAndNothingIsCalle
     EXPECT_THAT(run("disconnect"), ElementsAre(fatal(records::weltNotSet)));
 }
 
+// ---------------------------------------------------------------------------------------------
+// A platform whose services are not up yet, answering with nothing.
+
+// Every service fails at once: each failure is reported when the module reaches it, the steps
+// it meets are left undone, and the host that goes on trying ends with a working module.
+TEST_F(Robustness, ServicesThatAreNotUpAreReportedOneByOneUntilTheModuleComesUp) {
+    runAll({"fail welt", "fail primary", "fail secondary", "fail connector", "fail controller", "init"});
+    EXPECT_THAT(run("register"), ElementsAre(fatal(records::noConnector)));
+    EXPECT_THAT(linesStartingWith(run("register"), "< host"), ElementsAre("< host confirmRegisterModule"));
+    for (const records::FatalRecord* record : {&records::noConnection, &records::noErrorSet,
+                                               &records::noSecondaryErrorSet, &records::noControllerState}) {
+        SCOPED_TRACE(record->text);
+        const Lines lines = run("connect");
+        EXPECT_THAT(linesStartingWith(lines, "!"), ElementsAre(fatal(*record)));
+        EXPECT_THAT(linesStartingWith(lines, "< host"), IsEmpty());
+    }
+    EXPECT_THAT(linesStartingWith(run("connect"), "< host"), ElementsAre("< host confirmConnectModule"));
+    runAll({"client"});
+    EXPECT_THAT(linesStartingWith(run("errors primary 2"), "< "),
+                ElementsAre("< controller requestSystemState SystemStateService", "< client prepareForOff"));
+}
+
 } // namespace
