@@ -10,7 +10,6 @@ namespace {
 
 using ::testing::_;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::InSequence;
 using ::testing::StrictMock;
 
