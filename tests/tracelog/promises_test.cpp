@@ -37,7 +37,8 @@ TEST(PromisesTest, AnErrorRoundThatKeepsThem) {
     EXPECT_FALSE(log.broken);
     EXPECT_THAT(log.summary.str(),
                 HasSubstr("promises: the log lets the checker judge 2 (filter during an error, "
-                          "the controller's side), 3 (leaving an error) and 4"));
+                          "the controller's side), 3 (leaving an error), 4 (requests honoured, "
+                          "against the module's own count) and 7"));
     EXPECT_THAT(log.summary.str(), HasSubstr("  each of them holds\n"));
 }
 
@@ -92,7 +93,7 @@ TEST(PromisesTest, ALogThatStartsAfterRegisteringIsJudgedAsRegistered) {
                       withPromises());
     EXPECT_TRUE(log.broken);
     EXPECT_THAT(log.summary.str(), HasSubstr("  the log starts after the module registered\n"));
-    EXPECT_THAT(log.summary.str(), HasSubstr("promise 4 (requests honoured) broken at line 1"));
+    EXPECT_THAT(log.summary.str(), HasSubstr("promise 7 (relayed one for one) broken at line 1"));
 }
 
 } // namespace

@@ -202,9 +202,10 @@ std::vector<std::string> PromiseSteps::report(const InputCounts& counts) const {
     }
     lines.emplace_back(
         "promises: the log lets the checker judge 2 (filter during an error, the controller's "
-        "side), 3 (leaving an error) and 4 (requests honoured, against the module's own count); "
-        "not 1 and 5, since the log holds neither the error sets' lists nor the client's calls, "
-        "nor 6, since it holds no confirmations, error-set writes or device states");
+        "side), 3 (leaving an error), 4 (requests honoured, against the module's own count) and 7 "
+        "(relayed one for one, the controller's side); not 1, 5 and 8, since the log holds neither "
+        "the error sets' lists nor the client's calls, nor 6, since it holds no confirmations, "
+        "error-set writes or device states");
     if (mRun->gap) {
         lines.push_back("  judged up to " + mRun->positions.of(*mRun->gap) + ", where the log misses steps");
     }
