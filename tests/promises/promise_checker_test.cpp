@@ -540,6 +540,14 @@ const std::vector<BrokenRun> brokenRuns{
 = primary errorsChanged 2:1
 < controller requestSystemState SystemStateService
 )", Promise::FilterDuringError, "errors primary 2:1"},
+    {"PrepareForOffAfterTheErrorWasTold", R"(
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+> client
+< client prepareForOff
+)", Promise::FilterDuringError, "client"},
     // After a reboot or shutdown request an error sends neither and begins with setErrorPresent(true).
     {"ServiceAskedAfterAShutdownRequest", R"(
 > request SystemStateShutdown

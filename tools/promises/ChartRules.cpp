@@ -8,8 +8,8 @@ const std::vector<ChartRule>& chartRules() {
     static const std::vector<ChartRule> rules{
         // Promise 5: while a prepareForOff waits, a press does neither, then or later.
         {"PrepareForOff", "EvSoftswitchPressed", Handling::Discards},
-        // Promise 2: nothing passes while the client prepares; promises 1 and 4 judge what was
-        // held once the answer comes.
+        // Promise 2: nothing passes while the client prepares, and a reboot or shutdown held
+        // passes at the answer; promises 1 and 4 judge what else was held once the answer comes.
         {"PrepareForOff", "iEvLastErrorRemoved", Handling::Defers},
         {"PrepareForOff", "iEvReqState", Handling::Defers},
         {"PrepareForOff", "iEvCurState", Handling::Defers},
