@@ -443,7 +443,7 @@ const std::vector<BrokenRun> brokenRuns{
 < controller requestSystemState SystemStateService
 > client
 > softswitch
-)", Promise::NoWaitWithoutQuestion, "softswitch"},
+)", Promise::Softswitch, "softswitch"},
     // Outside an error each request reaches the controller and each notification the client
     // once, with its value, in order; a request without a client too.
     {"RequestNotPassedOn", R"(
@@ -596,10 +596,21 @@ const std::vector<BrokenRun> brokenRuns{
 > errors primary
 = primary errorsChanged
 )", Promise::NoWaitWithoutQuestion, "errors primary"},
+    {"WaitForAClientThatLeftHoldsAPress", firstError + R"(
+> client none
+> client
+> softswitch
+)", Promise::NoWaitWithoutQuestion, "softswitch"},
+    // What the chart held when the asked client went is given back as at any answer.
     {"HeldRebootNotPassedWhenTheAskedClientLeft", firstError + R"(
 > request SystemStateReboot
 > client none
-)", Promise::NoWaitWithoutQuestion, "client none"},
+)", Promise::FilterDuringError, "client none"},
+    {"HeldRemovalLostWhenTheAskedClientLeft", firstError + R"(
+> errors primary
+= primary errorsChanged
+> client none
+)", Promise::LeavingError, "client none"},
     // Device states and controller errors are judged after a disconnect and without a client too.
     {"DeviceStateDroppedAfterADisconnect", R"(
 > disconnect

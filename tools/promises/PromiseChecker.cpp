@@ -168,9 +168,11 @@ PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
     if (Result broken = checkErrorBegun()) {
         return broken;
     }
-    // A prepareForOff that no client received is answered by the module itself.
+    // A prepareForOff that no client received is answered by the module itself, in the same
+    // step. What a chart that did not answer does then is what a chart that holds a reboot or
+    // drops a press does too: it is judged by those promises.
     if (running() && mPhase == Phase::Preparing && !mAsked) {
-        answer(true);
+        answer(false);
     }
     return checkAtRest();
 }
@@ -246,19 +248,20 @@ void PromiseChecker::followInbound(const Inbound& inbound) {
 }
 
 // The end of the wait gives back what the chart held, each request and each notification judged
-// against the last one: a reboot or shutdown that is still the last passes. taken: the module
-// answered in the place of a client that could not.
+// against the last one: a reboot or shutdown that is still the last passes, and a removal of the
+// last error ends the error. taken: the module answered in the place of a client that went before
+// it answered; a chart that then still waits is told from one that lost what it held only by
+// what comes after, so what was held is judged as any answer's.
 void PromiseChecker::answer(bool taken) {
     mPhase = Phase::Present;
     mAsked = false;
-    mAnswerTaken = taken;
+    mAnswerTaken = taken && anyCountedError();
     mStep.changed = true;
-    const Promise promise = taken ? Promise::NoWaitWithoutQuestion : Promise::FilterDuringError;
     if (mHeldRequest && mClientRequest && isRebootOrShutdown(*mClientRequest)) {
-        mStep.requests.push_back(Relay{*mClientRequest, promise});
+        mStep.requests.push_back(Relay{*mClientRequest, Promise::FilterDuringError});
     }
     if (mHeldNotification && mClient && mLastNotified && isRebootOrShutdown(*mLastNotified)) {
-        mStep.notifications.push_back(Relay{*mLastNotified, promise});
+        mStep.notifications.push_back(Relay{*mLastNotified, Promise::FilterDuringError});
     }
     mHeldRequest = false;
     mHeldNotification = false;

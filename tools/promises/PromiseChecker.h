@@ -128,8 +128,8 @@ private:
     // requestEngineReboot.
     Phase mPhase = Phase::None;
     bool mAsked = false; // the registered client received a prepareForOff and nobody answered yet
-    // Nobody could answer the error's prepareForOff (no client, or the asked one went): the module
-    // must have answered it itself, and a chart that still waits breaks "no wait without a question".
+    // The client asked to prepare for off went before it answered: the module must have answered
+    // in its place, and a chart that still waits breaks "no wait without a question".
     bool mAnswerTaken = false;
     bool mFromReport = false;   // the error began with a set's report, as the module's own do
     bool mAfterReboot = false;  // it began after a reboot or shutdown request
