@@ -13,6 +13,11 @@
 #include <vector>
 
 namespace tarn::promises {
+
+void PrintTo(const Breach& breach, std::ostream* out) {
+    *out << describe(breach);
+}
+
 namespace {
 
 // A run as a transcript: "> command" opens a step, the lines below it are what followed, and
@@ -228,6 +233,16 @@ TEST(PromiseChecker, CallsFromInsideTheModulesCallsGiveNoBreach) {
 >> controller state SystemStateStandby
 < client notifySystemState SystemStateShutdown
 < client notifySystemState SystemStateStandby
+> request SystemStateStandby
+< controller requestSystemState SystemStateStandby
+> errors secondary 2:2
+= secondary errorsChanged 2:2
+< controller requestSystemState SystemStateService
+< client prepareForOff
+>> softswitch
+>> prepared
+< client setErrorPresent true
+< client notifySystemState SystemStateSleep
 )"),
               std::nullopt);
 }

@@ -593,10 +593,18 @@ PromiseChecker::Result PromiseChecker::checkEffects(const RunStep& step) const {
 PromiseChecker::Result PromiseChecker::checkSoftswitch(const RunStep& step, Phase phase) const {
     const std::size_t unconsumed = countOf(step, Kind::SoftswitchUnconsumed);
     const Clearing cleared = clearingsOf(step);
-    if (step.inbound.kind != Step::Softswitch) {
+    const bool nestedPress =
+        std::any_of(step.nested.begin(), step.nested.end(),
+                    [](const NestedInbound& call) { return call.inbound.kind == Step::Softswitch; });
+    if (step.inbound.kind != Step::Softswitch && !nestedPress) {
         if (unconsumed > 0 || !cleared.empty()) {
             return Broken{Promise::Softswitch, "a press was answered in a step without one"};
         }
+        return std::nullopt;
+    }
+    // A press from inside the module's calls meets the chart where its task finds it, which the
+    // step's calls do not show.
+    if (nestedPress) {
         return std::nullopt;
     }
     if (unconsumed > 0 && !cleared.empty()) {
