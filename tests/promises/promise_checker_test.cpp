@@ -596,11 +596,6 @@ const std::vector<BrokenRun> brokenRuns{
 )", Promise::FilterDuringError, "errors primary 2:1"},
     // A client that goes while it prepares for off can answer no more: a chart that still waits
     // holds the error's end, the requests that should pass and the press.
-    {"WaitForAClientThatLeft", firstError + R"(
-> client none
-> errors primary
-= primary errorsChanged
-)", Promise::NoWaitWithoutQuestion, "errors primary"},
     {"WaitForAClientThatWasReplaced", firstError + R"(
 > client
 > request SystemStateShutdown
@@ -685,6 +680,13 @@ const std::vector<BrokenRun> brokenRuns{
 < client setErrorPresent false
 < controller requestSystemState SystemStateStandby
 )", Promise::LeavingError, "stop"},
+    // The module that kept waiting for the answer of a client that had gone: the error never
+    // ends.
+    {"WaitingForAClientThatWent", firstError + R"(
+> client none
+> errors primary
+= primary errorsChanged
+)", Promise::NoWaitWithoutQuestion, "errors primary"},
     {"ErrorEndsWithoutAnErrorAfterTheClientLeft", R"(
 > client none
 > errors primary
