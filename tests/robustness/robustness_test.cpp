@@ -12,6 +12,7 @@
 #include "StandInObservers.h"
 
 #include <CallText.h>
+#include <IErrorHandler.h>
 #include <ModuleEntry.h>
 #include <RecordingClient.h>
 
