@@ -19,11 +19,13 @@
 // layout compiles and links against these headers all the same, and then the module misreads
 // what it is handed (GetVuskModule reads a name it cannot match and returns null); so such a
 // host is refused here, where the reason can still be said.
+// clang-format off
 #if !defined(__GLIBCXX__)
 #error "Dalt_Mirel2.errorhandler: the module is built with GCC and libstdc++; a host built with another C++ standard library (MSVC's, libc++) passes std::string, std::shared_ptr and std::function of another layout across the library boundary"
 #elif !_GLIBCXX_USE_CXX11_ABI
 #error "Dalt_Mirel2.errorhandler: the module is built with libstdc++'s C++11 string ABI (_GLIBCXX_USE_CXX11_ABI=1); a host built with the old one (_GLIBCXX_USE_CXX11_ABI=0) passes a std::string of another layout across the library boundary"
 #endif
+// clang-format on
 
 #if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
 #define TARN_ERRORHANDLER_CALL __cdecl
