@@ -1,0 +1,82 @@
+# The release's README.txt held to the built module it describes:
+# - every record text listed under "Fatal records" is a string of the module, and every string
+#   of the module shaped as the module's precondition records are ("mX not set", "mX already
+#   set", "mX already stopped") is quoted in README.txt;
+# - the library it names as loaded at run time is the one whose file name the module holds;
+# - on Linux, each highest symbol version under "Built with:" in IMPORTS.txt is named, and the
+#   glibc it gives as the least is that of GLIBC_x.y.
+#   cmake -DREADME=<README.txt> -DMODULE=<module library> -DIMPORTS=<IMPORTS.txt>
+#         -P release_readme.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(READ "${README}" readme)
+string(REPLACE "\r" "" readme "${readme}")
+set(problems "")
+
+string(FIND "${readme}" "\nFatal records\n" start)
+if(start EQUAL -1)
+    message(FATAL_ERROR "${README} has no section \"Fatal records\"")
+endif()
+string(SUBSTRING "${readme}" ${start} -1 section)
+string(FIND "${section}" "\n\n" end)
+string(SUBSTRING "${section}" 0 ${end} section)
+string(REGEX MATCHALL "\n  \"[^\n]*" lines "${section}")
+set(listed "")
+foreach(line ${lines})
+    string(REGEX MATCHALL "\"[^\"]+\"" texts "${line}")
+    foreach(text ${texts})
+        string(REGEX REPLACE "^\"(.*)\"$" "\\1" text "${text}")
+        list(APPEND listed "${text}")
+    endforeach()
+endforeach()
+if(NOT listed)
+    message(FATAL_ERROR "${README}: \"Fatal records\" lists no record")
+endif()
+# Only plain texts: a bracket would keep a list's elements together.
+file(STRINGS "${MODULE}" module_strings LENGTH_MINIMUM 6 REGEX "^[A-Za-z0-9 :.,_-]+$")
+foreach(text ${listed})
+    list(FIND module_strings "${text}" at)
+    if(at EQUAL -1)
+        list(APPEND problems "\"${text}\" is listed as a fatal record, but the module holds no such text")
+    endif()
+endforeach()
+file(STRINGS "${MODULE}" records REGEX "^m[A-Z][A-Za-z]* (not set|already set|already stopped)$")
+list(REMOVE_DUPLICATES records)
+foreach(record ${records})
+    list(FIND listed "${record}" at)
+    if(at EQUAL -1)
+        list(APPEND problems "the module writes the fatal record \"${record}\", which \"Fatal records\" does not list")
+    endif()
+endforeach()
+
+if(NOT readme MATCHES "loads one library at run time, by its file name:\n?[ \n]*the trace library ([^ ,\n]+),")
+    list(APPEND problems "README.txt names no library that the module loads at run time")
+else()
+    set(loaded "${CMAKE_MATCH_1}")
+    list(FIND module_strings "${loaded}" at)
+    if(at EQUAL -1)
+        list(APPEND problems "README.txt says the module loads ${loaded} at run time; the module holds no such name")
+    endif()
+endif()
+
+file(READ "${IMPORTS}" imports)
+if(imports MATCHES "\nhighest symbol versions: ([^\n]+)")
+    string(REPLACE " " ";" versions "${CMAKE_MATCH_1}")
+    foreach(version ${versions})
+        string(FIND "${readme}" "${version}" at)
+        if(at EQUAL -1)
+            list(APPEND problems "README.txt does not name ${version}, a highest symbol version the module imports")
+        endif()
+        if(version MATCHES "^GLIBC_([0-9.]+)$")
+            string(FIND "${readme}" "glibc ${CMAKE_MATCH_1} or later" at)
+            if(at EQUAL -1)
+                list(APPEND problems "README.txt does not say \"glibc ${CMAKE_MATCH_1} or later\" (${version})")
+            endif()
+        endif()
+    endforeach()
+endif()
+
+if(problems)
+    list(JOIN problems "\n  " problems)
+    message(FATAL_ERROR "${README} and the module differ:\n  ${problems}")
+endif()
