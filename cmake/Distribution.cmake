@@ -183,17 +183,25 @@ foreach(entry
     string(APPEND TARN_DIST_FILES "  ${file}${spaces}${description}\n")
 endforeach()
 
-# README's section on integrating the module, as plain text: its headings on lines of their own,
-# without Markdown's marks.
+# The host's sections of errorhandler/README.md, as plain text: their headings on lines of their
+# own, without Markdown's marks and without the comments that mark excerpts of transcripts.
 file(READ ${PROJECT_SOURCE_DIR}/errorhandler/README.md readme)
-string(FIND "${readme}" "\n## Integrating the module\n" start)
-string(SUBSTRING "${readme}" ${start} -1 readme)
-string(SUBSTRING "${readme}" 1 -1 readme)
-string(FIND "${readme}" "\n## " end)
-string(SUBSTRING "${readme}" 0 ${end} TARN_DIST_INTEGRATING)
-string(REGEX REPLACE "(^|\n)#+ " "\\1" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
-string(REPLACE "`" "" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
-string(REPLACE "**" "" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
+set(TARN_DIST_HOSTING "")
+foreach(section "How a host loads the module" "Integrating the module")
+    string(FIND "${readme}" "\n## ${section}\n" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "errorhandler/README.md has no section \"## ${section}\" for README.txt")
+    endif()
+    string(SUBSTRING "${readme}" ${start} -1 text)
+    string(SUBSTRING "${text}" 1 -1 text)
+    string(FIND "${text}" "\n## " end)
+    string(SUBSTRING "${text}" 0 ${end} text)
+    string(APPEND TARN_DIST_HOSTING "${text}\n")
+endforeach()
+string(REGEX REPLACE "(^|\n)#+ " "\\1" TARN_DIST_HOSTING "${TARN_DIST_HOSTING}")
+string(REGEX REPLACE "\n<!--[^\n]*-->" "" TARN_DIST_HOSTING "${TARN_DIST_HOSTING}")
+string(REPLACE "`" "" TARN_DIST_HOSTING "${TARN_DIST_HOSTING}")
+string(REPLACE "**" "" TARN_DIST_HOSTING "${TARN_DIST_HOSTING}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/errorhandler/README.md)
 
 set(TARN_DIST_README "Dalt_Mirel2 error handler ${PROJECT_VERSION} - ${TARN_DIST_PLATFORM}
@@ -281,7 +289,7 @@ writing it (a refused step, a dropped notification), so rask_sds_log must return
             the module's data reached without its active object or from another thread; after
             the record the process ends through the assertion service (tarn.lang.assertion)
 
-${TARN_DIST_INTEGRATING}
+${TARN_DIST_HOSTING}
 The host example
 examples/host/host.cpp is a host in one file: it loads the module by its file name, finds it
 through GetVuskModule, runs the lifecycle with the client registered before connectModule,
