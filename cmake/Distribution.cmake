@@ -187,7 +187,7 @@ endforeach()
 # own, without Markdown's marks and without the comments that mark excerpts of transcripts.
 file(READ ${PROJECT_SOURCE_DIR}/errorhandler/README.md readme)
 set(TARN_DIST_HOSTING "")
-foreach(section "How a host loads the module" "Integrating the module")
+foreach(section "How a host loads the module" "Integrating the module" "Edge behaviour")
     string(FIND "${readme}" "\n## ${section}\n" start)
     if(start EQUAL -1)
         message(FATAL_ERROR "errorhandler/README.md has no section \"## ${section}\" for README.txt")
