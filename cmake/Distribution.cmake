@@ -284,6 +284,12 @@ writing it (a refused step, a dropped notification), so rask_sds_log must return
   \"mErrorSet not set\", \"mSecondaryErrorSet not set\"
             the controller error raised or cleared, or the soft switch's clearing, while the
             module is not connected; nothing is called on the missing set
+  \"IWelt::Connect returned null\", \"openErrorSet returned null\",
+  \"openSecondaryErrorSet returned null\", \"IConnector::getConnector returned null\",
+  \"getControllerState returned null\"
+            a platform service answered with nothing (not up yet): nothing is called through
+            it; registerModule or connectModule is left undone and not confirmed, and may be
+            run again once the service is up; a request to the controller is dropped
   \"The inner data is not associated with an active object.\",
   \"Illegal access: active object thread required\"
             the module's data reached without its active object or from another thread; after

@@ -1,7 +1,7 @@
 # The release's README.txt held to the built module it describes:
 # - every record text listed under "Fatal records" is a string of the module, and every string
 #   of the module shaped as the module's precondition records are ("mX not set", "mX already
-#   set", "mX already stopped") is quoted in README.txt;
+#   set", "mX already stopped", "CALL returned null") is listed there;
 # - the library it names as loaded at run time is the one whose file name the module holds;
 # - on Linux, each highest symbol version under "Built with:" in IMPORTS.txt is named, and the
 #   glibc it gives as the least is that of GLIBC_x.y.
@@ -59,7 +59,8 @@ foreach(text ${listed})
 endforeach()
 set(records "")
 foreach(candidate ${module_strings})
-    if(candidate MATCHES "m[A-Z][A-Za-z]* (not set|already set|already stopped)$")
+    if(candidate MATCHES "m[A-Z][A-Za-z]* (not set|already set|already stopped)$"
+       OR candidate MATCHES "[A-Za-z:]+ returned null$")
         list(APPEND records "${CMAKE_MATCH_0}")
     endif()
 endforeach()
