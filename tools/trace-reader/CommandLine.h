@@ -15,6 +15,8 @@ struct Options {
     std::optional<TimeStamp> until;
     double stuckSeconds = 30;
     std::optional<std::string> mermaid;
+    std::optional<std::string> traceJson;
+    bool follow = false;
     bool promises = false;
     bool timeline = false;
     bool help = false;

@@ -33,12 +33,16 @@ std::optional<double> between(std::optional<double> from, std::optional<double> 
 } // namespace
 
 void Findings::add(Kind kind, const Where& where, const std::string& timeText, std::string text) {
+    Finding finding{where, timeText, std::move(text), kindName(static_cast<int>(kind))};
+    if (mListener) {
+        mListener(finding);
+    }
     std::vector<Finding>& found = mFound[kind];
     if (found.size() >= keptOfEachKind) {
-        ++mOmitted[kindName(static_cast<int>(kind))];
+        ++mOmitted[finding.kind];
         return;
     }
-    found.push_back(Finding{where, timeText, std::move(text)});
+    found.push_back(std::move(finding));
 }
 
 std::vector<Finding> Findings::found() const {
@@ -125,9 +129,20 @@ std::string Findings::whyUnanswered() const {
     return "no EvPreparedForOff came: the client did not answer";
 }
 
+void Findings::clock(double now, const std::string& nowText) {
+    if (!mPrepare || mPrepareFound || !mPrepare->time || now - *mPrepare->time <= mStuck) {
+        return;
+    }
+    mPrepareFound = true;
+    add(Kind::Stuck, mPrepare->where, mPrepare->timeText,
+        "prepareForOff unanswered for " + formatDuration(now - *mPrepare->time) + " by " +
+            calls::shown(nowText) + ": the chart waits in PrepareForOff from " +
+            calls::shown(mPrepare->timeText) + " on; " + whyUnanswered());
+}
+
 void Findings::leavePrepareForOff(const StateChange& change) {
     const auto waited = between(mPrepare->time, change.time);
-    if (waited && *waited > mStuck) {
+    if (waited && *waited > mStuck && !mPrepareFound) {
         add(Kind::Stuck, mPrepare->where, mPrepare->timeText,
             "prepareForOff unanswered for " + formatDuration(*waited) + ", until " +
                 calls::shown(change.event) + " at " + mPositions.of(change.where) + " (" +
@@ -135,6 +150,7 @@ void Findings::leavePrepareForOff(const StateChange& change) {
     }
     mPrepare.reset();
     mPrepareNoClient.reset();
+    mPrepareFound = false;
 }
 
 void Findings::stateChange(const StateChange& change) {
@@ -143,6 +159,7 @@ void Findings::stateChange(const StateChange& change) {
     }
     if (change.to == "PrepareForOff") {
         mPrepare = Mark{change.where, change.time, change.timeText};
+        mPrepareFound = false;
         mPrepareJustSent = true;
     }
     if (change.to == "NoErrorPresent" || change.to == "Stopped") {
@@ -156,7 +173,7 @@ void Findings::stateChange(const StateChange& change) {
 }
 
 void Findings::end(std::optional<double> lastTime, const std::string& lastTimeText) {
-    if (!mPrepare) {
+    if (!mPrepare || mPrepareFound) {
         return;
     }
     const auto waited = between(mPrepare->time, lastTime);

@@ -16,6 +16,7 @@
 #include "Step.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct Finding {
     Where where;
     std::string timeText;
     std::string text;
+    std::string kind; // the same for every finding of one kind: "unanswered prepareForOff"
 };
 
 class Findings : public StepSink {
@@ -36,6 +38,12 @@ public:
     void step(const Step& step) override;
     void stateChange(const StateChange& change) override;
     void end(std::optional<double> lastTime, const std::string& lastTimeText) override;
+
+    // Told of each finding as it is found, those beyond the ones kept too.
+    void onFound(std::function<void(const Finding&)> listener) { mListener = std::move(listener); }
+    // The log's clock has reached now with no record since (a log read as it grows): a
+    // prepareForOff that has waited longer than the stuck limit is found now, not at the end.
+    void clock(double now, const std::string& nowText);
 
     // In the order of the log.
     std::vector<Finding> found() const;
@@ -59,10 +67,12 @@ private:
     const Positions& mPositions;
     std::map<Kind, std::vector<Finding>> mFound;
     std::map<std::string, std::size_t> mOmitted;
+    std::function<void(const Finding&)> mListener;
 
     std::string mState;
     std::optional<Mark> mPrepare;         // the prepareForOff that waits for its answer
     std::optional<Mark> mPrepareNoClient; // its "mClient not set"
+    bool mPrepareFound = false;           // found stuck by the clock already
     bool mPrepareJustSent = false;        // since the last event the chart entered PrepareForOff
     std::optional<int> mCount;
     std::optional<std::string> mLastLifecycle; // the step the next fatal record may belong to

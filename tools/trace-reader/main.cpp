@@ -1,10 +1,13 @@
 // errorhandler-trace: reads the module's trace logs and tells what it did and what went wrong.
 #include "Analysis.h"
 #include "CommandLine.h"
+#include "Following.h"
 #include "MermaidWriter.h"
 #include "SummaryWriter.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -34,6 +37,12 @@ int fail(const std::string& message) {
 
 std::string reason() {
     return std::strerror(errno);
+}
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void interrupt(int /*signal*/) {
+    interrupted.store(true);
 }
 
 // Every log opened before any is read, so that a wrong name stops the run before its output.
@@ -71,8 +80,9 @@ int run(const Options& options) {
     }
     settings.window = TimeWindow(options.since, options.until);
     settings.stuckSeconds = options.stuckSeconds;
-    settings.timeline = options.timeline;
+    settings.timeline = options.timeline || options.follow;
     settings.promises = options.promises;
+    settings.follow = options.follow;
 
     const std::vector<std::string> names =
         options.logs.empty() ? std::vector<std::string>{"-"} : options.logs;
@@ -88,13 +98,40 @@ int run(const Options& options) {
             return fail("cannot write " + *options.mermaid + ": " + reason());
         }
     }
+    std::ofstream traceJson;
+    if (options.traceJson) {
+        traceJson.open(*options.traceJson, std::ios::binary);
+        if (!traceJson) {
+            return fail("cannot write " + *options.traceJson + ": " + reason());
+        }
+        settings.traceEvents = &traceJson;
+    }
+    std::unique_ptr<GrowingLog> growing;
+    if (options.follow) {
+        files.back().reset();
+        growing = GrowingLog::open(names.back());
+        if (!growing) {
+            return fail("cannot read " + names.back() + ": " + reason());
+        }
+    }
 
     Analysis analysis(std::move(settings), names, std::cout);
-    for (std::size_t index = 0; index < files.size(); ++index) {
+    const std::size_t wholeLogs = files.size() - (growing ? 1 : 0);
+    for (std::size_t index = 0; index < wholeLogs; ++index) {
         std::istream& in = files[index] ? static_cast<std::istream&>(*files[index]) : std::cin;
         analysis.read(in, index);
         if (in.bad()) {
             return fail("cannot read " + names[index] + ": " + reason());
+        }
+    }
+    if (growing) {
+        std::signal(SIGINT, interrupt);
+        const int failed = follow(*growing, analysis, wholeLogs, interrupted, [&traceJson] {
+            std::cout.flush();
+            traceJson.flush();
+        });
+        if (failed != 0) {
+            return fail("cannot read " + names.back() + ": " + std::strerror(failed));
         }
     }
     analysis.finish();
@@ -114,6 +151,12 @@ int run(const Options& options) {
         mermaid.close();
         if (!mermaid) {
             return fail("cannot write " + *options.mermaid + ": " + reason());
+        }
+    }
+    if (options.traceJson) {
+        traceJson.close();
+        if (!traceJson) {
+            return fail("cannot write " + *options.traceJson + ": " + reason());
         }
     }
     std::cout.flush();
