@@ -1,13 +1,17 @@
 // The trace-log reader over one million lines: error rounds of the module at levels 1 to 3 with
 // another component's record after every second line, read as ten logs of 100,000 lines each
 // with the summary and the findings gathered, as errorhandler-trace reads a device's log. Each
-// line of the figure is one line of a log.
+// line of the figure is one line of a log. Beside it, the same reading with the layout given
+// as a pattern (--format), and with the trace-event file written (--trace-json), each timed
+// alongside the plain reading.
 #include "BenchSupport.h"
 #include "Benchmarks.h"
 
 #include <Analysis.h>
+#include <RecordLayout.h>
 #include <TimeStamp.h>
 
+#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -73,33 +77,73 @@ public:
 class NoOutput : public std::streambuf {
 protected:
     int_type overflow(int_type c) override { return c; }
+    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
 };
 
+// The stand-in's layout as --format gives it.
+constexpr char kStandInFormat[] =
+    R"((?<time>\S+ \S+) \| \S+ \| (?<level>\w+) \| (?<tag>\w+) \| \S+ \| .*? \| (?<text>.*))";
+
+// One reading of the million lines with the settings the given one makes.
+Batch reading(const std::function<void(tracelog::AnalysisSettings&, std::ostream&)>& settle) {
+    return [settle] {
+        const std::string& log = oneLog();
+        return inProcess([&log, &settle] {
+            NoOutput discard;
+            std::ostream out(&discard);
+            tracelog::AnalysisSettings settings;
+            settle(settings, out);
+            tracelog::Analysis analysis(std::move(settings), std::vector<std::string>(kLogs, "device.log"), out);
+            for (long index = 0; index < kLogs; ++index) {
+                StringView view(log);
+                std::istream in(&view);
+                analysis.read(in, static_cast<std::size_t>(index));
+            }
+            analysis.finish();
+            benchmark::DoNotOptimize(analysis.findings().found().size());
+        });
+    };
+}
+
+void plain(tracelog::AnalysisSettings& /*settings*/, std::ostream& /*out*/) {}
+
 void millionLines(benchmark::State& state) {
-    const std::string& log = oneLog();
-    timeAlone(
-        state,
-        [&log] {
-            return inProcess([&log] {
-                NoOutput discard;
-                std::ostream out(&discard);
-                tracelog::Analysis analysis({}, std::vector<std::string>(kLogs, "device.log"), out);
-                for (long index = 0; index < kLogs; ++index) {
-                    StringView view(log);
-                    std::istream in(&view);
-                    analysis.read(in, static_cast<std::size_t>(index));
-                }
-                analysis.finish();
-                benchmark::DoNotOptimize(analysis.findings().found().size());
-            });
-        },
-        kLinesPerLog * kLogs);
+    oneLog();
+    timeAlone(state, reading(plain), kLinesPerLog * kLogs);
+}
+
+void millionLinesFormat(benchmark::State& state) {
+    std::string error;
+    const auto layout = tracelog::RecordLayout::fromFormat(kStandInFormat, error);
+    if (!layout) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    oneLog();
+    const auto format = [&layout](tracelog::AnalysisSettings& settings, std::ostream& /*out*/) {
+        settings.layout = *layout;
+    };
+    timeAlongsideFloor(state, reading(format), kLinesPerLog * kLogs, reading(plain), kLinesPerLog * kLogs);
+}
+
+void millionLinesTraceJson(benchmark::State& state) {
+    oneLog();
+    const auto json = [](tracelog::AnalysisSettings& settings, std::ostream& out) { settings.traceEvents = &out; };
+    timeAlongsideFloor(state, reading(json), kLinesPerLog * kLogs, reading(plain), kLinesPerLog * kLogs);
 }
 
 } // namespace
 
 void registerTraceReaderBenchmarks() {
     benchmark::RegisterBenchmark(names::traceReaderMillionLines, millionLines)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark(names::traceReaderFormat, millionLinesFormat)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark(names::traceReaderTraceJson, millionLinesTraceJson)
         ->UseManualTime()
         ->Iterations(1)
         ->Repetitions(3);

@@ -4,45 +4,59 @@
 #include <ShownText.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
+#include <tuple>
 
 namespace tarn::tracelog {
 
 namespace {
 
-// A JSON string of outside text, shown as the reader shows it everywhere (valid UTF-8 then).
-std::string quoted(const std::string& text) {
-    std::string result = "\"";
-    for (const char c : calls::shown(text)) {
-        if (c == '"' || c == '\\') {
-            result += '\\';
-            result += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            result += escaped;
-        } else {
-            result += c;
+// A JSON string of outside text, shown as the reader shows it everywhere: valid UTF-8, no
+// control characters.
+void appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    // Nearly every text of a log is plain ASCII, shown as it is.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
+    });
+    const std::string shown = plain ? std::string() : calls::shown(text);
+    const std::string_view rest = plain ? text : std::string_view(shown);
+    std::size_t run = 0; // where the characters not appended yet begin
+    for (std::size_t index = 0; index < rest.size(); ++index) {
+        if (rest[index] == '"' || rest[index] == '\\') {
+            out.append(rest.substr(run, index - run));
+            out += '\\';
+            run = index;
         }
     }
-    return result + "\"";
+    out.append(rest.substr(run));
+    out += '"';
+}
+
+void appendNumber(std::string& out, long long value) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out.append(digits, end);
 }
 
 // Whole microseconds, the format's unit: finer than any log's times, and a slice's end is the
 // next one's start to the last digit.
-double micros(double seconds) {
-    return std::round(seconds * 1e6);
+long long micros(double seconds) {
+    return std::llround(seconds * 1e6);
 }
 
-std::string shownMicros(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
+// ,"name": before a value.
+void appendKey(std::string& out, const char* name) {
+    out += ",\"";
+    out += name;
+    out += "\":";
 }
 
-std::string field(const char* name, const std::string& json) {
-    return std::string(",\"") + name + "\":" + json;
+void appendString(std::string& out, const char* name, std::string_view value) {
+    appendKey(out, name);
+    appendQuoted(out, value);
 }
 
 bool inError(const std::string& state) {
@@ -56,43 +70,83 @@ TraceEventWriter::TraceEventWriter(std::ostream& out, const Positions& positions
     writeHeader();
 }
 
-void TraceEventWriter::begin() {
-    mOut << (mFirst ? "\n" : ",\n");
+// Each event on a line of its own, after the one before and its comma.
+void TraceEventWriter::startLine() {
+    mLine.assign(mFirst ? "\n" : ",\n");
     mFirst = false;
+}
+
+void TraceEventWriter::write() {
+    mOut.write(mLine.data(), static_cast<std::streamsize>(mLine.size()));
 }
 
 void TraceEventWriter::writeHeader() {
     mOut << "{\"displayTimeUnit\":\"ms\",\"traceEvents\":[";
-    begin();
-    mOut << R"({"ph":"M","pid":1,"tid":0,"name":"process_name","args":{"name":"DALT_MIREL2 error handler"}})";
+    startLine();
+    mLine += R"({"ph":"M","pid":1,"tid":0,"name":"process_name","args":{"name":"DALT_MIREL2 error handler"}})";
+    write();
     const std::pair<Track, const char*> tracks[] = {
-        {Track::States, "States"},         {Track::Episodes, "Error episodes"},
-        {Track::Findings, "Findings"},     {Track::Lifecycle, "Lifecycle"},
-        {Track::Client, "Client"},         {Track::Controller, "Controller"},
-        {Track::ErrorService, "Error service"}, {Track::Chart, "Discarded, unconsumed, fatal"},
+        {Track::States, "States"},
+        {Track::Episodes, "Error episodes"},
+        {Track::Findings, "Findings"},
+        {Track::Lifecycle, "Lifecycle"},
+        {Track::Client, "Client"},
+        {Track::Controller, "Controller"},
+        {Track::ErrorService, "Error service"},
+        {Track::Chart, "Discarded, unconsumed, fatal"},
     };
     for (const auto& [track, name] : tracks) {
         const std::string tid = std::to_string(static_cast<int>(track));
-        begin();
-        mOut << R"({"ph":"M","pid":1,"tid":)" << tid << R"(,"name":"thread_name","args":{"name":")" << name
-             << "\"}}";
-        begin();
-        mOut << R"({"ph":"M","pid":1,"tid":)" << tid << R"(,"name":"thread_sort_index","args":{"sort_index":)"
-             << tid << "}}";
+        startLine();
+        mLine += R"({"ph":"M","pid":1,"tid":)" + tid + R"(,"name":"thread_name","args":{"name":")" + name + "\"}}";
+        write();
+        startLine();
+        mLine += R"({"ph":"M","pid":1,"tid":)" + tid + R"(,"name":"thread_sort_index","args":{"sort_index":)" +
+                 tid + "}}";
+        write();
+    }
+}
+
+// An event's line up to its arguments, which are appended to mLine, and then close.
+void TraceEventWriter::open(const char* phase, Track track, std::string_view name, const char* category,
+                            double time, const Where& where, const std::string& timeText) {
+    head(phase, track, name, category, time);
+    arguments(where, timeText);
+}
+
+void TraceEventWriter::head(const char* phase, Track track, std::string_view name, const char* category,
+                            double time) {
+    startLine();
+    mLine += R"({"ph":")";
+    mLine += phase;
+    mLine += R"(","pid":1,"tid":)";
+    appendNumber(mLine, static_cast<int>(track));
+    appendString(mLine, "name", name);
+    mLine += R"(,"cat":")";
+    mLine += category;
+    mLine += R"(","ts":)";
+    appendNumber(mLine, micros(time));
+    if (phase[0] == 'i') {
+        mLine += R"(,"s":"t")";
     }
 }
 
 // The line and, when several logs are read, the log; the time as the log writes it.
-std::string TraceEventWriter::place(const Where& where, const std::string& timeText) const {
-    std::string args = "\"line\":" + std::to_string(where.line);
+void TraceEventWriter::arguments(const Where& where, const std::string& timeText) {
+    mLine += R"(,"args":{"line":)";
+    appendNumber(mLine, where.line);
     const std::vector<std::string>& names = mPositions.names();
     if (names.size() > 1 && where.file < names.size()) {
-        args += field("log", quoted(names[where.file]));
+        appendString(mLine, "log", names[where.file]);
     }
     if (!timeText.empty()) {
-        args += field("time", quoted(timeText));
+        appendString(mLine, "time", timeText);
     }
-    return args;
+}
+
+void TraceEventWriter::close() {
+    mLine += "}}";
+    write();
 }
 
 double TraceEventWriter::at(std::optional<double> time) {
@@ -102,23 +156,24 @@ double TraceEventWriter::at(std::optional<double> time) {
     return mLastTime;
 }
 
-void TraceEventWriter::instant(Track track, const std::string& name, const char* category, const Where& where,
-                               const std::string& timeText, double time, const std::string& args) {
-    begin();
-    mOut << R"({"ph":"i","s":"t","pid":1,"tid":)" << static_cast<int>(track) << ",\"name\":" << quoted(name)
-         << ",\"cat\":\"" << category << "\",\"ts\":" << shownMicros(micros(time)) << ",\"args\":{"
-         << place(where, timeText) << args << "}}";
+void TraceEventWriter::instant(Track track, std::string_view name, const char* category, const Step& step,
+                               double time) {
+    open("i", track, name, category, time, step.where, step.timeText);
 }
 
+// A slice from where it was opened until the given time and line; its arguments follow.
 void TraceEventWriter::slice(Track track, const Opened& opened, const char* category, double until,
-                             const Where& untilWhere, const std::string& args) {
-    begin();
+                             const Where& untilWhere) {
+    head("X", track, opened.name, category, opened.start);
     // A clock set back, or logs given out of order, make no slice of negative length.
-    const double duration = std::max(0.0, micros(until) - micros(opened.start));
-    mOut << R"({"ph":"X","pid":1,"tid":)" << static_cast<int>(track) << ",\"name\":" << quoted(opened.name)
-         << ",\"cat\":\"" << category << "\",\"ts\":" << shownMicros(micros(opened.start)) << ",\"dur\":" << shownMicros(duration)
-         << ",\"args\":{" << place(opened.where, opened.timeText) << field("until_line", std::to_string(untilWhere.line))
-         << (opened.event.empty() ? std::string() : field("event", quoted(opened.event))) << args << "}}";
+    appendKey(mLine, "dur");
+    appendNumber(mLine, std::max(0LL, micros(until) - micros(opened.start)));
+    arguments(opened.where, opened.timeText);
+    appendKey(mLine, "until_line");
+    appendNumber(mLine, untilWhere.line);
+    if (!opened.event.empty()) {
+        appendString(mLine, "event", opened.event);
+    }
 }
 
 // Who makes the call that gives the event.
@@ -140,57 +195,60 @@ void TraceEventWriter::step(const Step& step) {
     const double time = at(step.time);
     switch (step.kind) {
     case Step::Kind::Lifecycle:
-        instant(Track::Lifecycle, step.name, "lifecycle", step.where, step.timeText, time, "");
-        return;
-    case Step::Kind::Event: {
-        std::string args;
+        instant(Track::Lifecycle, step.name, "lifecycle", step, time);
+        break;
+    case Step::Kind::Event:
+        instant(sourceOf(step.name), step.name.empty() ? std::string_view("(event)") : step.name, "event", step,
+                time);
         if (step.before) {
-            args += field("before", quoted(*step.before));
+            appendString(mLine, "before", *step.before);
         }
         if (step.after) {
-            args += field("after", quoted(*step.after));
+            appendString(mLine, "after", *step.after);
         }
         if (step.nErrors) {
-            args += field("nErrors", std::to_string(*step.nErrors));
+            appendKey(mLine, "nErrors");
+            appendNumber(mLine, *step.nErrors);
         }
         if (!step.state.empty()) {
-            args += field("state", quoted(step.state));
+            appendString(mLine, "state", step.state);
         }
-        instant(sourceOf(step.name), step.name.empty() ? "(event)" : step.name, "event",
-                step.where, step.timeText, time, args);
-        return;
-    }
+        break;
     case Step::Kind::Request:
-        instant(Track::Controller, "requestSystemState", "request", step.where, step.timeText, time,
-                field("state", quoted(step.state)));
-        return;
+        instant(Track::Controller, "requestSystemState", "request", step, time);
+        appendString(mLine, "state", step.state);
+        break;
     case Step::Kind::EngineReboot:
-        instant(Track::Controller, "requestEngineReboot", "request", step.where, step.timeText, time, "");
-        return;
+        instant(Track::Controller, "requestEngineReboot", "request", step, time);
+        break;
     case Step::Kind::Discarded:
     case Step::Kind::Unconsumed: {
         const bool discarded = step.kind == Step::Kind::Discarded;
         instant(Track::Chart, (discarded ? "discarded " : "unconsumed ") + step.name,
-                discarded ? "discarded" : "unconsumed", step.where, step.timeText, time,
-                field("event", quoted(step.name)) + field("in", quoted(step.inState)));
-        return;
+                discarded ? "discarded" : "unconsumed", step, time);
+        appendString(mLine, "event", step.name);
+        appendString(mLine, "in", step.inState);
+        break;
     }
     case Step::Kind::Fatal:
-        instant(Track::Chart, "fatal \"" + step.name + "\"", "fatal", step.where, step.timeText, time,
-                field("text", quoted(step.name)));
-        return;
+        instant(Track::Chart, "fatal \"" + step.name + "\"", "fatal", step, time);
+        appendString(mLine, "text", step.name);
+        break;
     }
+    close();
 }
 
 void TraceEventWriter::stateChange(const StateChange& change) {
     const double now = at(change.time);
     if (mStay) {
-        slice(Track::States, *mStay, "state", now, change.where, "");
+        slice(Track::States, *mStay, "state", now, change.where);
+        close();
     }
     mStay = Opened{change.to, now, change.where, change.timeText, change.event};
     if (mEpisode && (change.to == "NoErrorPresent" || change.to == "Stopped")) {
-        slice(Track::Episodes, *mEpisode, "episode", now, change.where,
-              field("over", quoted(change.to == "Stopped" ? "stopped" : "last error gone")));
+        slice(Track::Episodes, *mEpisode, "episode", now, change.where);
+        appendString(mLine, "over", change.to == "Stopped" ? "stopped" : "last error gone");
+        close();
         mEpisode.reset();
     } else if (!mEpisode && inError(change.to)) {
         mEpisode = Opened{"error episode " + std::to_string(++mEpisodes), now, change.where, change.timeText,
@@ -200,20 +258,23 @@ void TraceEventWriter::stateChange(const StateChange& change) {
 
 void TraceEventWriter::finding(const Finding& finding) {
     const auto stamp = parseTimeStamp(finding.timeText);
-    instant(Track::Findings, finding.kind, "finding", finding.where, finding.timeText,
-            stamp ? stamp->seconds : mLastTime, field("text", quoted(finding.text)));
+    open("i", Track::Findings, finding.kind, "finding", stamp ? stamp->seconds : mLastTime, finding.where,
+         finding.timeText);
+    appendString(mLine, "text", finding.text);
+    close();
 }
 
 void TraceEventWriter::end(std::optional<double> lastTime, const std::string& /*lastTimeText*/) {
     const double now = at(lastTime);
-    if (mStay) {
-        slice(Track::States, *mStay, "state", now, mLastWhere, field("open", "true"));
+    for (auto [track, opened, category] : {std::make_tuple(Track::States, &mStay, "state"),
+                                           std::make_tuple(Track::Episodes, &mEpisode, "episode")}) {
+        if (*opened) {
+            slice(track, **opened, category, now, mLastWhere);
+            mLine += R"(,"open":true)";
+            close();
+            opened->reset();
+        }
     }
-    if (mEpisode) {
-        slice(Track::Episodes, *mEpisode, "episode", now, mLastWhere, field("open", "true"));
-    }
-    mStay.reset();
-    mEpisode.reset();
     mOut << "\n]}\n";
     mOut.flush();
 }

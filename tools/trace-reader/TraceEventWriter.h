@@ -17,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarn::tracelog {
@@ -44,17 +45,21 @@ private:
 
     static Track sourceOf(const std::string& event);
     void writeHeader();
-    void instant(Track track, const std::string& name, const char* category, const Where& where,
-                 const std::string& timeText, double time, const std::string& args);
-    void slice(Track track, const Opened& opened, const char* category, double until, const Where& untilWhere,
-               const std::string& args);
-    std::string place(const Where& where, const std::string& timeText) const;
+    void open(const char* phase, Track track, std::string_view name, const char* category, double time,
+              const Where& where, const std::string& timeText);
+    void head(const char* phase, Track track, std::string_view name, const char* category, double time);
+    void arguments(const Where& where, const std::string& timeText);
+    void close();
+    void startLine();
+    void write();
+    void instant(Track track, std::string_view name, const char* category, const Step& step, double time);
+    void slice(Track track, const Opened& opened, const char* category, double until, const Where& untilWhere);
     double at(std::optional<double> time);
-    void begin();
 
     std::ostream& mOut;
     const Positions& mPositions;
     bool mFirst = true;
+    std::string mLine; // the event being written, reused
     double mLastTime = 0; // of the last step with a time
     std::optional<Opened> mStay;
     std::optional<Opened> mEpisode;
