@@ -93,7 +93,8 @@ Batch reading(const std::function<void(tracelog::AnalysisSettings&, std::ostream
             std::ostream out(&discard);
             tracelog::AnalysisSettings settings;
             settle(settings, out);
-            tracelog::Analysis analysis(std::move(settings), std::vector<std::string>(kLogs, "device.log"), out);
+            tracelog::Analysis analysis(std::move(settings), std::vector<std::string>(kLogs, "device.log"),
+                                        out);
             for (long index = 0; index < kLogs; ++index) {
                 StringView view(log);
                 std::istream in(&view);
@@ -128,7 +129,9 @@ void millionLinesFormat(benchmark::State& state) {
 
 void millionLinesTraceJson(benchmark::State& state) {
     oneLog();
-    const auto json = [](tracelog::AnalysisSettings& settings, std::ostream& out) { settings.traceEvents = &out; };
+    const auto json = [](tracelog::AnalysisSettings& settings, std::ostream& out) {
+        settings.traceEvents = &out;
+    };
     timeAlongsideFloor(state, reading(json), kLinesPerLog * kLogs, reading(plain), kLinesPerLog * kLogs);
 }
 

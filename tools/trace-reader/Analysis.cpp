@@ -6,8 +6,9 @@ Analysis::Analysis(AnalysisSettings settings, std::vector<std::string> names, st
     : mSettings(std::move(settings)), mPositions(std::move(names)),
       mTimeline(out, mPositions, mSettings.timeline), mFindings(mSettings.stuckSeconds, mPositions),
       mPromises(mSettings.promises ? std::make_unique<PromiseSteps>(mPositions) : nullptr),
-      mTraceEvents(mSettings.traceEvents ? std::make_unique<TraceEventWriter>(*mSettings.traceEvents, mPositions)
-                                         : nullptr),
+      mTraceEvents(mSettings.traceEvents
+                       ? std::make_unique<TraceEventWriter>(*mSettings.traceEvents, mPositions)
+                       : nullptr),
       mSinks{&mTimeline, &mSummary, &mFindings}, mReader(*this),
       mInput(mSettings.layout, mSettings.window, mReader) {
     if (mPromises) {

@@ -287,7 +287,9 @@ struct CompiledPattern::Run {
     bool failedBefore(std::size_t part, std::size_t position) const {
         return failed[part * (line.size() + 1) + position] == number;
     }
-    void fails(std::size_t part, std::size_t position) { failed[part * (line.size() + 1) + position] = number; }
+    void fails(std::size_t part, std::size_t position) {
+        failed[part * (line.size() + 1) + position] = number;
+    }
 };
 
 bool CompiledPattern::matchFrom(Run& run, std::size_t index, std::size_t position) const {

@@ -1,8 +1,8 @@
 #include "GrowingLog.h"
 
 #include <cerrno>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 

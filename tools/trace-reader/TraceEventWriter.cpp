@@ -83,7 +83,8 @@ void TraceEventWriter::write() {
 void TraceEventWriter::writeHeader() {
     mOut << "{\"displayTimeUnit\":\"ms\",\"traceEvents\":[";
     startLine();
-    mLine += R"({"ph":"M","pid":1,"tid":0,"name":"process_name","args":{"name":"DALT_MIREL2 error handler"}})";
+    mLine +=
+        R"({"ph":"M","pid":1,"tid":0,"name":"process_name","args":{"name":"DALT_MIREL2 error handler"}})";
     write();
     const std::pair<Track, const char*> tracks[] = {
         {Track::States, "States"},
@@ -97,13 +98,21 @@ void TraceEventWriter::writeHeader() {
     };
     for (const auto& [track, name] : tracks) {
         const std::string tid = std::to_string(static_cast<int>(track));
-        startLine();
-        mLine += R"({"ph":"M","pid":1,"tid":)" + tid + R"(,"name":"thread_name","args":{"name":")" + name + "\"}}";
-        write();
-        startLine();
-        mLine += R"({"ph":"M","pid":1,"tid":)" + tid + R"(,"name":"thread_sort_index","args":{"sort_index":)" +
-                 tid + "}}";
-        write();
+        for (const bool sortIndex : {false, true}) {
+            startLine();
+            mLine += R"({"ph":"M","pid":1,"tid":)";
+            mLine += tid;
+            if (sortIndex) {
+                mLine += R"(,"name":"thread_sort_index","args":{"sort_index":)";
+                mLine += tid;
+            } else {
+                mLine += R"(,"name":"thread_name","args":{"name":")";
+                mLine += name;
+                mLine += '"';
+            }
+            mLine += "}}";
+            write();
+        }
     }
 }
 
@@ -198,8 +207,8 @@ void TraceEventWriter::step(const Step& step) {
         instant(Track::Lifecycle, step.name, "lifecycle", step, time);
         break;
     case Step::Kind::Event:
-        instant(sourceOf(step.name), step.name.empty() ? std::string_view("(event)") : step.name, "event", step,
-                time);
+        instant(sourceOf(step.name), step.name.empty() ? std::string_view("(event)") : step.name, "event",
+                step, time);
         if (step.before) {
             appendString(mLine, "before", *step.before);
         }

@@ -53,13 +53,14 @@ private:
     void startLine();
     void write();
     void instant(Track track, std::string_view name, const char* category, const Step& step, double time);
-    void slice(Track track, const Opened& opened, const char* category, double until, const Where& untilWhere);
+    void slice(Track track, const Opened& opened, const char* category, double until,
+               const Where& untilWhere);
     double at(std::optional<double> time);
 
     std::ostream& mOut;
     const Positions& mPositions;
     bool mFirst = true;
-    std::string mLine; // the event being written, reused
+    std::string mLine;    // the event being written, reused
     double mLastTime = 0; // of the last step with a time
     std::optional<Opened> mStay;
     std::optional<Opened> mEpisode;
