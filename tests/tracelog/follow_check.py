@@ -9,6 +9,7 @@ Each wait below is a limit for what must come, not a measure of speed.
 
 import argparse
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -23,18 +24,27 @@ class Follower:
         self.output = b""
 
     def wait_for(self, text):
-        """Reads the output until it holds text; what was read is kept."""
+        """Reads the output until it holds text (line ends as \\n); what was read is kept."""
         deadline = time.time() + LIMIT
-        while text.encode() not in self.output:
-            assert time.time() < deadline, "no %r within %d s; printed so far:\n%s" % (
+        while text.encode() not in self.output.replace(b"\r\n", b"\n"):
+            left = deadline - time.time()
+            assert left > 0, "no %r within %d s; printed so far:\n%s" % (
                 text, LIMIT, self.output.decode(errors="replace"))
+            if not select.select([self.process.stdout], [], [], left)[0]:
+                continue
             chunk = os.read(self.process.stdout.fileno(), 65536)
             assert chunk, "the output ended without %r:\n%s" % (text, self.output.decode(errors="replace"))
             self.output += chunk
 
-    def finish(self):
-        self.output += self.process.stdout.read()
-        return self.process.wait(timeout=LIMIT), self.output.decode().replace("\r", "")
+    def finish(self, last_input=None):
+        """Writes the last input, if any, closes the reader's input and waits for its end."""
+        try:
+            rest, _ = self.process.communicate(last_input, timeout=LIMIT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise AssertionError("the reader did not end within %d s" % LIMIT)
+        self.output += rest
+        return self.process.returncode, self.output.decode().replace("\r", "")
 
 
 def lines_of(log):
@@ -51,9 +61,7 @@ def piped(reader, log):
     follower.wait_for("line 12      sent requestSystemState SystemStateService\n")
     assert "read 1 log" not in follower.output.decode(), "the summary came before the input ended"
     follower.wait_for("line 10    found: prepareForOff unanswered for ")
-    follower.process.stdin.write("".join(lines[12:]).encode())
-    follower.process.stdin.close()
-    status, output = follower.finish()
+    status, output = follower.finish("".join(lines[12:]).encode())
     assert status == 1, "exit status %d:\n%s" % (status, output)
     summary = output[output.index("read 1 log"):]
     assert "read 1 log, 17 lines: 11 records of the module" in summary, summary
