@@ -1,14 +1,16 @@
 """errorhandler-trace --follow on a log that grows: each step is printed while the input is still
 open, a prepareForOff left waiting is found once the stuck limit has passed and before the input
-ends, and the summary comes when the input ends, or on an interrupt.
+ends, and the summary comes when the input ends, or on an interrupt. The piped run is the one
+the reader's README shows, and must read as it does there but for how long the wait had lasted.
 
-    python3 follow_check.py --reader R [--emulator E] --log device.log --work DIR
+    python3 follow_check.py --reader R [--emulator E] --log device.log --work DIR [--readme README]
 
 Each wait below is a limit for what must come, not a measure of speed.
 """
 
 import argparse
 import os
+import re
 import select
 import signal
 import subprocess
@@ -52,10 +54,23 @@ def lines_of(log):
         return file.read().splitlines(keepends=True)
 
 
-def piped(reader, log):
+README_COMMAND = "$ (head -n 12 device.log; sleep 5; tail -n 5 device.log) | errorhandler-trace --follow --stuck 2\n"
+WAITED = re.compile(r"unanswered for \d+\.\d{3} s by 2026-12-24 09:14:\d\d\.\d{3}")
+
+
+def shown_in_readme(readme, output):
+    with open(readme, encoding="utf-8") as file:
+        text = file.read()
+    start = text.index(README_COMMAND) + len(README_COMMAND)
+    shown = text[start:text.index("```", start)]
+    assert WAITED.sub("WAITED", shown) == WAITED.sub("WAITED", output), \
+        "the README shows\n%s\nbut the reader printed\n%s" % (shown, output)
+
+
+def piped(reader, log, readme):
     """A pipe held open after the first error: the finding comes before the input ends."""
     lines = lines_of(log)
-    follower = Follower(reader + ["--follow", "--stuck", "1", "-"], stdin=subprocess.PIPE)
+    follower = Follower(reader + ["--follow", "--stuck", "2"], stdin=subprocess.PIPE)
     follower.process.stdin.write("".join(lines[:12]).encode())
     follower.process.stdin.flush()
     follower.wait_for("line 12      sent requestSystemState SystemStateService\n")
@@ -68,6 +83,8 @@ def piped(reader, log):
     # Found once, by the clock, not again when the log ends.
     assert "findings: 1\n  line 10 (2026-12-24 09:14:05.120): prepareForOff unanswered for" in summary, summary
     assert output.index("line 14    EvRequestSystemState") < output.index("read 1 log"), output
+    if readme:
+        shown_in_readme(readme, output)
 
 
 def appended(reader, log, work):
@@ -94,10 +111,11 @@ def main():
     parser.add_argument("--emulator", default="")
     parser.add_argument("--log", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--readme")
     options = parser.parse_args()
     os.makedirs(options.work, exist_ok=True)
     reader = ([options.emulator] if options.emulator else []) + [options.reader]
-    piped(reader, options.log)
+    piped(reader, options.log, options.readme)
     print("piped: the stuck finding came while the pipe was open")
     # An emulated Windows program cannot be sent SIGINT from here.
     if not options.emulator:
