@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <regex>
 #include <string>
 
@@ -11,8 +12,7 @@ namespace tarn::tracelog {
 namespace {
 
 // What std::regex_match finds: each group's start and end, or nothing.
-std::optional<CompiledPattern::Groups> byRegex(const std::string& expression, const std::string& line) {
-    const std::regex regex(expression, std::regex::ECMAScript);
+std::optional<CompiledPattern::Groups> byRegex(const std::regex& regex, const std::string& line) {
     std::smatch match;
     if (!std::regex_match(line, match, regex)) {
         return std::nullopt;
@@ -47,13 +47,63 @@ TEST(CompiledPatternTest, MatchesAsStdRegexDoes) {
     for (const auto& testCase : cases) {
         const auto compiled = CompiledPattern::compile(testCase.expression);
         ASSERT_TRUE(compiled) << testCase.expression;
+        const std::regex regex(testCase.expression, std::regex::ECMAScript);
         for (const std::string& line : testCase.lines) {
             CompiledPattern::Groups groups;
             const bool matched = compiled->match(line, groups);
-            const auto expected = byRegex(testCase.expression, line);
+            const auto expected = byRegex(regex, line);
             ASSERT_EQ(matched, expected.has_value()) << testCase.expression << " on '" << line << "'";
             if (matched) {
                 EXPECT_EQ(groups, *expected) << testCase.expression << " on '" << line << "'";
+            }
+        }
+    }
+}
+
+// Patterns drawn from the shapes the engine takes, over a small alphabet, on short lines of the
+// same letters: every answer and every group as std::regex gives them.
+TEST(CompiledPatternTest, AgreesWithStdRegexOnDrawnPatterns) {
+    std::mt19937 draw(20261224);
+    const auto pick = [&draw](const std::vector<std::string>& choices) {
+        return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(draw)];
+    };
+    const std::vector<std::string> atoms = {"a",   "b",    " ",    ".",   "\\w", "\\S",
+                                            "\\s", "[ab]", "[^a]", "\\|", "|"};
+    const std::vector<std::string> quantifiers = {"",   "",   "*",   "+",     "?",   "*?",
+                                                  "+?", "??", "{2}", "{1,2}", "{0,}"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string expression;
+        int open = 0;
+        const int parts = std::uniform_int_distribution<int>(1, 6)(draw);
+        for (int part = 0; part < parts; ++part) {
+            if (draw() % 4 == 0) {
+                expression += draw() % 3 == 0 ? "(?:" : "(";
+                ++open;
+            }
+            std::string atom = pick(atoms);
+            // A bare '|' would be alternation, which the engine leaves to std::regex.
+            expression += atom == "|" ? "\\|" : atom + pick(quantifiers);
+            if (open > 0 && draw() % 3 == 0) {
+                expression += ')';
+                --open;
+            }
+        }
+        expression += std::string(static_cast<std::size_t>(open), ')');
+        const auto compiled = CompiledPattern::compile(expression);
+        ASSERT_TRUE(compiled) << expression;
+        const std::regex regex(expression, std::regex::ECMAScript);
+        for (int line = 0; line < 20; ++line) {
+            std::string text;
+            const int length = std::uniform_int_distribution<int>(0, 8)(draw);
+            for (int c = 0; c < length; ++c) {
+                text += pick({"a", "b", " ", "|"});
+            }
+            CompiledPattern::Groups groups;
+            const bool matched = compiled->match(text, groups);
+            const auto expected = byRegex(regex, text);
+            ASSERT_EQ(matched, expected.has_value()) << expression << " on '" << text << "'";
+            if (matched) {
+                ASSERT_EQ(groups, *expected) << expression << " on '" << text << "'";
             }
         }
     }
