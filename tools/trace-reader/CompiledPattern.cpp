@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace tarn::tracelog {
 
@@ -41,6 +42,20 @@ Set word() {
 }
 Set space() {
     return single(' ') | range('\t', '\r');
+}
+Set dot() {
+    return ~(single('\n') | single('\r'));
+}
+
+// How many characters from text on are neither '\n' nor '\r'.
+std::size_t untilLineEnd(const char* text, std::size_t size) {
+    std::size_t end = size;
+    for (const char lineEnd : {'\n', '\r'}) {
+        if (const void* found = std::memchr(text, lineEnd, end)) {
+            end = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+        }
+    }
+    return end;
 }
 
 // The escape after a backslash (at text[position]): its set, where it is one the pattern
@@ -251,7 +266,7 @@ std::optional<CompiledPattern> CompiledPattern::compile(const std::string& expre
         } else if (c == '[') {
             set = bracket(expression, position);
         } else if (c == '.') {
-            set = ~(single('\n') | single('\r'));
+            set = dot();
         } else {
             set = single(c);
         }
@@ -263,17 +278,46 @@ std::optional<CompiledPattern> CompiledPattern::compile(const std::string& expre
             if (pattern.mParts.empty() || pattern.mParts.back().kind != Part::Kind::Fixed) {
                 pattern.mParts.emplace_back();
             }
-            pattern.mParts.back().fixed.push_back(*set);
+            pattern.mParts.back().fixed.push_back(table(*set));
             continue;
         }
         part.kind = Part::Kind::Repeated;
-        part.set = *set;
+        part.set = table(*set);
+        part.anyButLineEnds = *set == dot();
         pattern.mParts.push_back(part);
     }
     if (!open.empty()) {
         return std::nullopt;
     }
+    pattern.findNextCharacters();
     return pattern;
+}
+
+CompiledPattern::Table CompiledPattern::table(const Set& set) {
+    Table result{};
+    for (std::size_t c = 0; c < result.size(); ++c) {
+        result[c] = set[c];
+    }
+    return result;
+}
+
+void CompiledPattern::findNextCharacters() {
+    for (std::size_t index = 0; index < mParts.size(); ++index) {
+        Part& part = mParts[index];
+        if (part.kind != Part::Kind::Repeated) {
+            continue;
+        }
+        part.next.fill(true);
+        for (std::size_t after = index + 1; after < mParts.size(); ++after) {
+            const Part& next = mParts[after];
+            if (next.kind == Part::Kind::Fixed) {
+                part.next = next.fixed.front();
+            }
+            if (next.kind == Part::Kind::Fixed || next.kind == Part::Kind::Repeated) {
+                break;
+            }
+        }
+    }
 }
 
 // One match: the line, its groups, and which repeated part has failed at which place already,
@@ -307,7 +351,7 @@ bool CompiledPattern::matchFrom(Run& run, std::size_t index, std::size_t positio
             if (line.size() - position < part.fixed.size()) {
                 return false;
             }
-            for (const Set& set : part.fixed) {
+            for (const Table& set : part.fixed) {
                 if (!set[static_cast<unsigned char>(line[position++])]) {
                     return false;
                 }
@@ -320,22 +364,41 @@ bool CompiledPattern::matchFrom(Run& run, std::size_t index, std::size_t positio
             return false;
         }
         const std::size_t room = std::min(part.most, line.size() - position);
+        const auto takes = [&part, line, position](std::size_t count) {
+            return part.set[static_cast<unsigned char>(line[position + count])];
+        };
+        // Where a fixed part follows, only the places where its first character stands.
+        const auto worthTrying = [&part, line](std::size_t at) {
+            return at == line.size() || part.next[static_cast<unsigned char>(line[at])];
+        };
         std::size_t count = 0;
-        while (count < room && part.set[static_cast<unsigned char>(line[position + count])]) {
+        while (count < room && count < part.least && takes(count)) {
             ++count;
         }
-        if (count >= part.least) {
-            if (part.lazy) {
-                for (std::size_t taken = part.least; taken <= count; ++taken) {
-                    if (matchFrom(run, index + 1, position + taken)) {
-                        return true;
-                    }
+        if (count < part.least) {
+            run.fails(index, position);
+            return false;
+        }
+        if (part.lazy) {
+            // The fewest first, each one more only as far as the characters go.
+            for (;; ++count) {
+                if (worthTrying(position + count) && matchFrom(run, index + 1, position + count)) {
+                    return true;
                 }
-            } else {
-                for (std::size_t taken = count + 1; taken-- > part.least;) {
-                    if (matchFrom(run, index + 1, position + taken)) {
-                        return true;
-                    }
+                if (count == room || !takes(count)) {
+                    break;
+                }
+            }
+        } else {
+            if (part.anyButLineEnds) {
+                count = untilLineEnd(line.data() + position, room);
+            }
+            while (count < room && takes(count)) {
+                ++count;
+            }
+            for (std::size_t taken = count + 1; taken-- > part.least;) {
+                if (worthTrying(position + taken) && matchFrom(run, index + 1, position + taken)) {
+                    return true;
                 }
             }
         }

@@ -10,6 +10,7 @@
 // character classes) is left to std::regex: compile gives nothing then.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <optional>
 #include <string>
@@ -31,11 +32,18 @@ public:
 
 private:
     using Set = std::bitset<256>;
+    // A set as a table to look a character up in at one load.
+    using Table = std::array<bool, 256>;
     struct Part {
         enum class Kind { Fixed, Repeated, Open, Close };
         Kind kind = Kind::Fixed;
-        std::vector<Set> fixed; // Fixed: one character of each set, in order
-        Set set;                // Repeated: characters of this set
+        std::vector<Table> fixed; // Fixed: one character of each set, in order
+        Table set{};              // Repeated: characters of this set
+        // Repeated: the characters that the parts after it can start with, all where they can
+        // start with none (another repeated part, or the end), so that a place no match can
+        // go on from is passed over before it is tried.
+        Table next{};
+        bool anyButLineEnds = false; // Repeated: ".", whose runs memchr finds the end of
         std::size_t least = 0;
         std::size_t most = 0; // npos: no bound
         bool lazy = false;
@@ -44,6 +52,8 @@ private:
     struct Run;
 
     CompiledPattern() = default;
+    static Table table(const Set& set);
+    void findNextCharacters();
     bool matchFrom(Run& run, std::size_t part, std::size_t position) const;
 
     std::vector<Part> mParts;
