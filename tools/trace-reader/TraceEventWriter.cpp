@@ -4,34 +4,55 @@
 #include <ShownText.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <iterator>
-#include <tuple>
 
 namespace tarn::tracelog {
 
 namespace {
 
-// A JSON string of outside text, shown as the reader shows it everywhere: valid UTF-8, no
-// control characters.
-void appendQuoted(std::string& out, std::string_view text) {
-    out += '"';
-    // Nearly every text of a log is plain ASCII, shown as it is.
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
-    });
-    const std::string shown = plain ? std::string() : calls::shown(text);
-    const std::string_view rest = plain ? text : std::string_view(shown);
+// What a JSON string cannot hold as it is: '"' and '\\' (escaped), and what the reader shows
+// otherwise (control characters, bytes beyond ASCII, which calls::shown takes care of).
+constexpr std::array<unsigned char, 256> special = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (std::size_t c = 0; c < kinds.size(); ++c) {
+        kinds[c] = c < 0x20 || c >= 0x7f ? 2 : 0;
+    }
+    kinds['"'] = 1;
+    kinds['\\'] = 1;
+    return kinds;
+}();
+
+// Appends text with '"' and '\\' escaped, up to the first character that the reader shows
+// otherwise where unshown is to stop there; returns where that stands, or npos.
+std::size_t appendEscaped(std::string& out, std::string_view text, bool stopAtUnshown) {
     std::size_t run = 0; // where the characters not appended yet begin
-    for (std::size_t index = 0; index < rest.size(); ++index) {
-        if (rest[index] == '"' || rest[index] == '\\') {
-            out.append(rest.substr(run, index - run));
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const unsigned char kind = special[static_cast<unsigned char>(text[index])];
+        if (kind == 2 && stopAtUnshown) {
+            out.append(text.substr(run, index - run));
+            return index;
+        }
+        if (kind == 1) {
+            out.append(text.substr(run, index - run));
             out += '\\';
             run = index;
         }
     }
-    out.append(rest.substr(run));
+    out.append(text.substr(run));
+    return std::string_view::npos;
+}
+
+// A JSON string of outside text, shown as the reader shows it everywhere: valid UTF-8, no
+// control characters. Nearly every text of a log is plain ASCII and passed over once.
+void appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    const std::size_t unshown = appendEscaped(out, text, true);
+    if (unshown != std::string_view::npos) {
+        appendEscaped(out, calls::shown(text.substr(unshown)), false);
+    }
     out += '"';
 }
 
@@ -47,15 +68,13 @@ long long micros(double seconds) {
     return std::llround(seconds * 1e6);
 }
 
-// ,"name": before a value.
-void appendKey(std::string& out, const char* name) {
-    out += ",\"";
-    out += name;
-    out += "\":";
+// A value's key, given whole: ,"name":
+void appendKey(std::string& out, std::string_view key) {
+    out += key;
 }
 
-void appendString(std::string& out, const char* name, std::string_view value) {
-    appendKey(out, name);
+void appendString(std::string& out, std::string_view key, std::string_view value) {
+    out += key;
     appendQuoted(out, value);
 }
 
@@ -126,11 +145,10 @@ void TraceEventWriter::open(const char* phase, Track track, std::string_view nam
 void TraceEventWriter::head(const char* phase, Track track, std::string_view name, const char* category,
                             double time) {
     startLine();
-    mLine += R"({"ph":")";
-    mLine += phase;
-    mLine += R"(","pid":1,"tid":)";
+    mLine += phase[0] == 'i' ? std::string_view(R"({"ph":"i","pid":1,"tid":)")
+                             : std::string_view(R"({"ph":"X","pid":1,"tid":)");
     appendNumber(mLine, static_cast<int>(track));
-    appendString(mLine, "name", name);
+    appendString(mLine, R"(,"name":)", name);
     mLine += R"(,"cat":")";
     mLine += category;
     mLine += R"(","ts":)";
@@ -146,10 +164,10 @@ void TraceEventWriter::arguments(const Where& where, const std::string& timeText
     appendNumber(mLine, where.line);
     const std::vector<std::string>& names = mPositions.names();
     if (names.size() > 1 && where.file < names.size()) {
-        appendString(mLine, "log", names[where.file]);
+        appendString(mLine, R"(,"log":)", names[where.file]);
     }
     if (!timeText.empty()) {
-        appendString(mLine, "time", timeText);
+        appendString(mLine, R"(,"time":)", timeText);
     }
 }
 
@@ -175,13 +193,13 @@ void TraceEventWriter::slice(Track track, const Opened& opened, const char* cate
                              const Where& untilWhere) {
     head("X", track, opened.name, category, opened.start);
     // A clock set back, or logs given out of order, make no slice of negative length.
-    appendKey(mLine, "dur");
+    appendKey(mLine, R"(,"dur":)");
     appendNumber(mLine, std::max(0LL, micros(until) - micros(opened.start)));
     arguments(opened.where, opened.timeText);
-    appendKey(mLine, "until_line");
+    appendKey(mLine, R"(,"until_line":)");
     appendNumber(mLine, untilWhere.line);
     if (!opened.event.empty()) {
-        appendString(mLine, "event", opened.event);
+        appendString(mLine, R"(,"event":)", opened.event);
     }
 }
 
@@ -210,22 +228,22 @@ void TraceEventWriter::step(const Step& step) {
         instant(sourceOf(step.name), step.name.empty() ? std::string_view("(event)") : step.name, "event",
                 step, time);
         if (step.before) {
-            appendString(mLine, "before", *step.before);
+            appendString(mLine, R"(,"before":)", *step.before);
         }
         if (step.after) {
-            appendString(mLine, "after", *step.after);
+            appendString(mLine, R"(,"after":)", *step.after);
         }
         if (step.nErrors) {
-            appendKey(mLine, "nErrors");
+            appendKey(mLine, R"(,"nErrors":)");
             appendNumber(mLine, *step.nErrors);
         }
         if (!step.state.empty()) {
-            appendString(mLine, "state", step.state);
+            appendString(mLine, R"(,"state":)", step.state);
         }
         break;
     case Step::Kind::Request:
         instant(Track::Controller, "requestSystemState", "request", step, time);
-        appendString(mLine, "state", step.state);
+        appendString(mLine, R"(,"state":)", step.state);
         break;
     case Step::Kind::EngineReboot:
         instant(Track::Controller, "requestEngineReboot", "request", step, time);
@@ -235,13 +253,13 @@ void TraceEventWriter::step(const Step& step) {
         const bool discarded = step.kind == Step::Kind::Discarded;
         instant(Track::Chart, (discarded ? "discarded " : "unconsumed ") + step.name,
                 discarded ? "discarded" : "unconsumed", step, time);
-        appendString(mLine, "event", step.name);
-        appendString(mLine, "in", step.inState);
+        appendString(mLine, R"(,"event":)", step.name);
+        appendString(mLine, R"(,"in":)", step.inState);
         break;
     }
     case Step::Kind::Fatal:
         instant(Track::Chart, "fatal \"" + step.name + "\"", "fatal", step, time);
-        appendString(mLine, "text", step.name);
+        appendString(mLine, R"(,"text":)", step.name);
         break;
     }
     close();
@@ -249,19 +267,20 @@ void TraceEventWriter::step(const Step& step) {
 
 void TraceEventWriter::stateChange(const StateChange& change) {
     const double now = at(change.time);
-    if (mStay) {
-        slice(Track::States, *mStay, "state", now, change.where);
+    if (mInStay) {
+        slice(Track::States, mStay, "state", now, change.where);
         close();
     }
-    mStay = Opened{change.to, now, change.where, change.timeText, change.event};
-    if (mEpisode && (change.to == "NoErrorPresent" || change.to == "Stopped")) {
-        slice(Track::Episodes, *mEpisode, "episode", now, change.where);
-        appendString(mLine, "over", change.to == "Stopped" ? "stopped" : "last error gone");
+    mStay.at(change.to, now, change);
+    mInStay = true;
+    if (mInEpisode && (change.to == "NoErrorPresent" || change.to == "Stopped")) {
+        slice(Track::Episodes, mEpisode, "episode", now, change.where);
+        appendString(mLine, R"(,"over":)", change.to == "Stopped" ? "stopped" : "last error gone");
         close();
-        mEpisode.reset();
-    } else if (!mEpisode && inError(change.to)) {
-        mEpisode = Opened{"error episode " + std::to_string(++mEpisodes), now, change.where, change.timeText,
-                          change.event};
+        mInEpisode = false;
+    } else if (!mInEpisode && inError(change.to)) {
+        mEpisode.at("error episode " + std::to_string(++mEpisodes), now, change);
+        mInEpisode = true;
     }
 }
 
@@ -269,20 +288,23 @@ void TraceEventWriter::finding(const Finding& finding) {
     const auto stamp = parseTimeStamp(finding.timeText);
     open("i", Track::Findings, finding.kind, "finding", stamp ? stamp->seconds : mLastTime, finding.where,
          finding.timeText);
-    appendString(mLine, "text", finding.text);
+    appendString(mLine, R"(,"text":)", finding.text);
     close();
 }
 
 void TraceEventWriter::end(std::optional<double> lastTime, const std::string& /*lastTimeText*/) {
     const double now = at(lastTime);
-    for (auto [track, opened, category] : {std::make_tuple(Track::States, &mStay, "state"),
-                                           std::make_tuple(Track::Episodes, &mEpisode, "episode")}) {
-        if (*opened) {
-            slice(track, **opened, category, now, mLastWhere);
-            mLine += R"(,"open":true)";
-            close();
-            opened->reset();
-        }
+    if (mInStay) {
+        slice(Track::States, mStay, "state", now, mLastWhere);
+        mLine += R"(,"open":true)";
+        close();
+        mInStay = false;
+    }
+    if (mInEpisode) {
+        slice(Track::Episodes, mEpisode, "episode", now, mLastWhere);
+        mLine += R"(,"open":true)";
+        close();
+        mInEpisode = false;
     }
     mOut << "\n]}\n";
     mOut.flush();

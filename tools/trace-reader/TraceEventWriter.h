@@ -41,6 +41,15 @@ private:
         Where where;
         std::string timeText;
         std::string event;
+
+        // Opened anew where the change happened, in the strings' own room.
+        void at(const std::string& opened, double time, const StateChange& change) {
+            name = opened;
+            start = time;
+            where = change.where;
+            timeText = change.timeText;
+            event = change.event;
+        }
     };
 
     static Track sourceOf(const std::string& event);
@@ -62,8 +71,10 @@ private:
     bool mFirst = true;
     std::string mLine;    // the event being written, reused
     double mLastTime = 0; // of the last step with a time
-    std::optional<Opened> mStay;
-    std::optional<Opened> mEpisode;
+    Opened mStay;         // while mInStay
+    bool mInStay = false;
+    Opened mEpisode; // while mInEpisode
+    bool mInEpisode = false;
     std::size_t mEpisodes = 0;
     Where mLastWhere;
 };
