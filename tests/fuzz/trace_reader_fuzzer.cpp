@@ -7,6 +7,7 @@
 #include <MermaidWriter.h>
 #include <NamedGroups.h>
 #include <SummaryWriter.h>
+#include <Verdict.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +46,8 @@ void read(const std::string& log, AnalysisSettings settings) {
     if (const PromiseSteps* promises = analysis.promises()) {
         promises->report(counts);
     }
-    writeMermaid(out, "fuzz", analysis.summary(), counts.datedTimes);
+    judge({}, counts, analysis.findings(), analysis.promises(), analysis.summary());
+    writeMermaid(out, "fuzz", analysis.summary(), counts);
 }
 
 // Each line, up to a length that std::regex matches quickly, through the compiled layout and

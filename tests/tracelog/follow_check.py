@@ -80,9 +80,12 @@ def piped(reader, log, readme):
     assert status == 1, "exit status %d:\n%s" % (status, output)
     summary = output[output.index("read 1 log"):]
     assert "read 1 log, 17 lines: 11 records of the module" in summary, summary
-    # Found once, by the clock, not again when the log ends.
-    assert "findings: 1\n  line 10 (2026-12-24 09:14:05.120): prepareForOff unanswered for" in summary, summary
-    assert output.index("line 14    EvRequestSystemState") < output.index("read 1 log"), output
+    # The clock told of the wait; the log's end makes the finding.
+    assert "findings: 1\n  line 10 (2026-12-24 09:14:05.120): prepareForOff still unanswered when the log " \
+           "ends at 2026-12-24 11:40:00.000" in summary, summary
+    # The verdict after the steps, which came as they were read, and before the summary.
+    assert output.index("line 14    EvRequestSystemState") < output.index("\nverdict: stuck in PrepareForOff") \
+        < output.index("read 1 log"), output
     if readme:
         shown_in_readme(readme, output)
 

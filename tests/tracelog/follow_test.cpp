@@ -1,5 +1,6 @@
 // A log read as it grows: lines taken from a pipe as they come, cut anywhere by the writes; a
-// prepareForOff found stuck by the log's clock once the limit has passed, and only once.
+// prepareForOff told of by the log's clock once the limit has passed, and only once, while the
+// findings of the log's own stay as its end or its answer makes them.
 #include "trace_log_fixture.h"
 
 #include <GrowingLog.h>
@@ -121,15 +122,17 @@ TEST(FollowTest, FindsAStuckPrepareForOffOnceTheLimitHasPassed) {
                   "10:00:01.000 on; no EvPreparedForOff came: the client did not answer\n"));
     EXPECT_EQ(log.timeline.str().find("found:"), log.timeline.str().rfind("found:"));
     EXPECT_THAT(log.summary(), HasSubstr("findings: 1\n  line 4 (2026-12-24 10:00:01.000): prepareForOff "
-                                         "unanswered for 30.500 s by 2026-12-24 10:00:31.500"));
+                                         "still unanswered when the log ends"));
 }
 
-TEST(FollowTest, AnAnswerAfterTheFindingAddsNoSecond) {
+TEST(FollowTest, AnAnswerAfterTheClockToldOfTheWaitIsALateOne) {
     FollowedLog log;
     log.add(waiting);
     log.clock("2026-12-24 10:01:00.000");
     log.add(event("10:02:00.000", "EvPreparedForOff", preparing, present));
-    EXPECT_THAT(log.summary(), HasSubstr("findings: 1\n"));
+    EXPECT_THAT(log.summary(),
+                HasSubstr("findings: 1\n  line 4 (2026-12-24 10:00:01.000): prepareForOff answered "
+                          "only after 119.000 s"));
 }
 
 } // namespace

@@ -62,6 +62,9 @@ def described(event):
 def timeline_and_summary(output):
     steps, summary = [], []
     lines = output.split("\n")
+    # The verdict comes first.
+    if lines and lines[0].startswith("verdict: "):
+        lines = lines[1:]
     for index, line in enumerate(lines):
         if line == "":
             summary = lines[index + 1:]
@@ -74,12 +77,13 @@ def timeline_and_summary(output):
     return steps, summary
 
 
-def state_sequence(steps):
-    """The states the timeline shows in order; registering starts a new machine in NoErrorPresent."""
+def state_sequence(steps, starts):
+    """The states the timeline shows in order, and NoErrorPresent at each line in starts (where
+    registering started a new machine)."""
     sequence = []
-    for _, text in steps:
+    for line, text in steps:
         match = re.search(r": (\S+) -> (\S+)$", text)
-        states = match.groups() if match else ("NoErrorPresent",) if text == "registerModule" else ()
+        states = match.groups() if match else ("NoErrorPresent",) if line in starts else ()
         for state in states:
             if state not in ("?", "(none)") and (not sequence or sequence[-1] != state):
                 sequence.append(state)
@@ -109,10 +113,22 @@ def check(name, log, reader, work):
     shown = [(e["args"]["line"], described(e)) for e in instants]
     assert shown == steps, "%s: the JSON's steps\n  %r\nbut the timeline's\n  %r" % (name, shown, steps)
 
+    # A registering that was not refused starts a new machine; a refused one is followed by the
+    # fatal record that refused it.
+    started = set()
+    for index, event in enumerate(instants):
+        if event["cat"] == "lifecycle" and "refused" in event["args"]:
+            following = instants[index + 1] if index + 1 < len(instants) else None
+            assert following and following["cat"] == "fatal" and \
+                following["args"]["text"] == event["args"]["refused"], "%s: %r" % (name, event)
+        elif event["name"] == "registerModule":
+            started.add(event["args"]["line"])
+
     stays = [e for e in timed if e["tid"] == 1]
     assert all(e["ph"] == "X" and e["dur"] >= 0 for e in stays), name
     sequence = [e["name"] for e in stays]
-    assert sequence == state_sequence(steps), "%s: states %r, timeline %r" % (name, sequence, state_sequence(steps))
+    expected = state_sequence(steps, started)
+    assert sequence == expected, "%s: states %r, timeline %r" % (name, sequence, expected)
     for before, after in zip(stays, stays[1:]):
         assert before["ts"] + before["dur"] == after["ts"], "%s: stays not contiguous: %r %r" % (name, before, after)
         assert before["args"]["until_line"] == after["args"]["line"], name

@@ -4,7 +4,8 @@ namespace tarn::tracelog {
 
 Analysis::Analysis(AnalysisSettings settings, std::vector<std::string> names, std::ostream& out)
     : mSettings(std::move(settings)), mPositions(std::move(names)),
-      mTimeline(out, mPositions, mSettings.timeline), mFindings(mSettings.stuckSeconds, mPositions),
+      mTimeline(out, mPositions, mSettings.timeline),
+      mFindings(mSettings.stuckSeconds, mSettings.flapping, mPositions),
       mPromises(mSettings.promises ? std::make_unique<PromiseSteps>(mPositions) : nullptr),
       mTraceEvents(mSettings.traceEvents
                        ? std::make_unique<TraceEventWriter>(*mSettings.traceEvents, mPositions)
@@ -58,10 +59,14 @@ void Analysis::stateChange(const StateChange& change) {
     }
 }
 
+// The timeline ends last, after the findings that the log's end makes have joined it.
 void Analysis::end(std::optional<double> lastTime, const std::string& lastTimeText) {
     for (StepSink* sink : mSinks) {
-        sink->end(lastTime, lastTimeText);
+        if (sink != &mTimeline) {
+            sink->end(lastTime, lastTimeText);
+        }
     }
+    mTimeline.end(lastTime, lastTimeText);
 }
 
 } // namespace tarn::tracelog

@@ -25,6 +25,7 @@ struct AnalysisSettings {
     RecordLayout layout = RecordLayout::standIn();
     TimeWindow window;
     double stuckSeconds = 30;
+    FlappingRate flapping;
     bool timeline = false; // written as the log is read, whatever its length
     bool promises = false;
     std::ostream* traceEvents = nullptr; // --trace-json's file

@@ -223,6 +223,9 @@ void TraceEventWriter::step(const Step& step) {
     switch (step.kind) {
     case Step::Kind::Lifecycle:
         instant(Track::Lifecycle, step.name, "lifecycle", step, time);
+        if (!step.refusal.empty()) {
+            appendString(mLine, R"(,"refused":)", step.refusal);
+        }
         break;
     case Step::Kind::Event:
         instant(sourceOf(step.name), step.name.empty() ? std::string_view("(event)") : step.name, "event",
