@@ -1,9 +1,39 @@
 #include "Alphabet.h"
 
+#include <SystemStateNames.h>
+#include <dalt_mirel_enums.h>
+
 namespace tarn::explorer {
 
-const std::vector<std::string>& alphabet() {
-    static const std::vector<std::string> letters{
+namespace {
+
+// The system states that the chart and the promises tell apart (Sleep, Reboot, Shutdown and
+// Service), a named state that they treat as any other (Standby) and a value past the named ones,
+// which is a second such state; or every named state and that value.
+std::vector<std::string> systemStates(Letters letters) {
+    namespace dalt_mirel = dvcprx::dalt_mirel;
+    const std::int32_t unnamed = dalt_mirel::SystemStateService + 1;
+    std::vector<std::int32_t> values;
+    if (letters == Letters::EveryState) {
+        for (std::int32_t value = dalt_mirel::SystemStateDialogTurnEngineOn;
+             value <= dalt_mirel::SystemStateService; ++value) {
+            values.push_back(value);
+        }
+    } else {
+        values = {dalt_mirel::SystemStateStandby, dalt_mirel::SystemStateReboot,
+                  dalt_mirel::SystemStateShutdown, dalt_mirel::SystemStateSleep,
+                  dalt_mirel::SystemStateService};
+    }
+    values.push_back(unnamed);
+    std::vector<std::string> states;
+    for (const std::int32_t value : values) {
+        states.push_back(calls::systemStateText(value));
+    }
+    return states;
+}
+
+std::vector<std::string> makeAlphabet(Letters which) {
+    std::vector<std::string> letters{
         "init",
         "register",
         "connect",
@@ -28,17 +58,30 @@ const std::vector<std::string>& alphabet() {
         "controller raise 44",
         "prepared",
         "softswitch",
-        "request SystemStateStandby",
-        "request SystemStateReboot",
-        "request SystemStateShutdown",
-        "request SystemStateSleep",
-        "request SystemStateService",
-        "controller state SystemStateStandby",
-        "controller state SystemStateReboot",
-        "controller state SystemStateSleep",
-        "controller state SystemStateService",
         "controller device 1 2",
     };
+    for (const char* caller : {"request ", "controller state "}) {
+        for (const std::string& state : systemStates(which)) {
+            letters.push_back(caller + state);
+        }
+    }
+    return letters;
+}
+
+Letters chosen = Letters::StatesTheModuleTellsApart;
+bool fixed = false;
+
+} // namespace
+
+void chooseLetters(Letters letters) {
+    if (!fixed) {
+        chosen = letters;
+    }
+}
+
+const std::vector<std::string>& alphabet() {
+    fixed = true;
+    static const std::vector<std::string> letters = makeAlphabet(chosen);
     return letters;
 }
 

@@ -9,6 +9,13 @@
 
 namespace tarn::explorer {
 
+enum class Letters {
+    StatesTheModuleTellsApart, // request and controller state of the states the module tells apart
+    EveryState,                // of every named system state
+};
+
+// Chooses the letters before the alphabet is first read; later choices change nothing.
+void chooseLetters(Letters letters);
 const std::vector<std::string>& alphabet();
 
 // The sequence as a scenario, one letter a line.

@@ -2,9 +2,12 @@
 
 #include <errorstate.h>
 
+#include <boost/core/demangle.hpp>
 #include <boost/statechart/state_machine.hpp>
 
+#include <array>
 #include <string>
+#include <typeinfo>
 
 namespace tarn::explorer {
 
@@ -15,60 +18,104 @@ using MachineBase =
     boost::statechart::state_machine<dalt_mirel::ErrorHandlerStateMachine, dalt_mirel::Container>;
 using EventPointer = boost::intrusive_ptr<const boost::statechart::event_base>;
 
-char eventLetter(const EventPointer& event) {
+// The kinds a held event may have, in the order the key writes them.
+enum Kind : unsigned { Request, Notification, FirstAdded, LastRemoved, kinds };
+
+struct Held {
+    std::array<bool, kinds> before{}; // up to the first held removal
+    std::array<bool, kinds> after{};
+    bool removal = false;
+};
+
+Kind kindOf(const EventPointer& event) {
     const auto type = event->dynamic_type();
     if (type == dalt_mirel::iEvReqState::static_type()) {
-        return 'R';
+        return Request;
     }
     if (type == dalt_mirel::iEvCurState::static_type()) {
-        return 'C';
-    }
-    if (type == dalt_mirel::iEvLastErrorRemoved::static_type()) {
-        return 'L';
+        return Notification;
     }
     if (type == dalt_mirel::iEvFirstErrorAdded::static_type()) {
-        return 'F';
+        return FirstAdded;
     }
-    return '?';
+    if (type == dalt_mirel::iEvLastErrorRemoved::static_type()) {
+        return LastRemoved;
+    }
+    const boost::statechart::event_base& held = *event;
+    throw UnnamedEvent("the statechart holds a deferred " + boost::core::demangle(typeid(held).name()) +
+                       ", which the state's key cannot name");
 }
-
-} // namespace
 
 // Boost keeps the deferred events in a private queue and offers no view of it. An explicit
 // instantiation may name a private member, so this template, instantiated once for that member,
 // defines the one function that reads it.
 template <auto Queue> struct DeferredEvents {
-    static void append(const MachineBase& machine, std::string& key) {
+    static Held read(const MachineBase& machine) {
+        Held held;
         for (const EventPointer& event : machine.*Queue) {
-            key += eventLetter(event);
+            const Kind kind = kindOf(event);
+            (held.removal ? held.after : held.before)[kind] = true;
+            held.removal = held.removal || kind == LastRemoved;
         }
+        return held;
     }
-    friend void appendDeferred(const MachineBase& machine, std::string& key) { append(machine, key); }
+    friend Held readDeferred(const MachineBase& machine) { return read(machine); }
 };
 
-void appendDeferred(const MachineBase& machine, std::string& key);
+Held readDeferred(const MachineBase& machine);
 template struct DeferredEvents<&MachineBase::deferredEventQueue_>;
 
-std::string chartKey(const dalt_mirel::ErrorHandlerStateMachine& machine) {
-    std::string key;
+char leafOf(const dalt_mirel::ErrorHandlerStateMachine& machine) {
     if (machine.state_cast<const dalt_mirel::NoErrorPresent*>() != nullptr) {
-        key = "N";
-    } else if (machine.state_cast<const dalt_mirel::PrepareForOff*>() != nullptr) {
-        key = "P";
-    } else if (machine.state_cast<const dalt_mirel::ErrorPresent*>() != nullptr) {
-        key = "E";
-    } else if (machine.state_cast<const dalt_mirel::Stopped*>() != nullptr) {
-        key = "S";
-    } else {
-        key = "-";
+        return 'N';
     }
-    if (const auto* container = machine.state_cast<const dalt_mirel::Container*>()) {
+    if (machine.state_cast<const dalt_mirel::PrepareForOff*>() != nullptr) {
+        return 'P';
+    }
+    if (machine.state_cast<const dalt_mirel::ErrorPresent*>() != nullptr) {
+        return 'E';
+    }
+    if (machine.state_cast<const dalt_mirel::Stopped*>() != nullptr) {
+        return 'S';
+    }
+    return '-';
+}
+
+// Each kind, a request with the requested state it will ask for and a notification with the
+// notified state it will pass on.
+void appendKinds(const std::array<bool, kinds>& present, const dalt_mirel::Container* container,
+                 std::string& key) {
+    static constexpr std::array<char, kinds> letters{'R', 'C', 'F', 'L'};
+    for (unsigned kind = 0; kind < kinds; ++kind) {
+        if (!present[kind]) {
+            continue;
+        }
+        key += letters[kind];
+        if (container != nullptr && kind == Request) {
+            key += std::to_string(static_cast<int>(container->requestedState));
+        } else if (container != nullptr && kind == Notification) {
+            key += std::to_string(static_cast<int>(container->currentState));
+        }
+    }
+}
+
+} // namespace
+
+std::string chartKey(const dalt_mirel::ErrorHandlerStateMachine& machine) {
+    std::string key(1, leafOf(machine));
+    const auto* container = machine.state_cast<const dalt_mirel::Container*>();
+    if (container != nullptr) {
         key += ' ' + std::to_string(container->nErrors) + ' ' +
                std::to_string(static_cast<int>(container->requestedState)) + ' ' +
                std::to_string(static_cast<int>(container->currentState));
     }
+    const Held held = readDeferred(machine);
     key += ' ';
-    appendDeferred(machine, key);
+    appendKinds(held.before, container, key);
+    if (held.removal) {
+        key += '/';
+        appendKinds(held.after, container, key);
+    }
     return key;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 namespace tarn::explorer {
 
@@ -29,10 +30,17 @@ namespace vusk = iface::vusk;
 namespace dalt_mirel = dvcprx::dalt_mirel;
 using promises::Outbound;
 
+// A set by what the module can tell of it: whether anyone subscribed (every subscriber hears the
+// same lists, and the module's own ones act alike) and the errors it holds, as a set (an error
+// added twice is reported twice and removed at once with its twin).
 std::string errorsKey(welt::SetId set) {
-    std::string key = std::to_string(welt::subscriberCount(set));
+    std::set<std::string> held;
     for (const welt::Error& error : welt::errors(set)) {
-        key += ' ' + std::to_string(error.getType()) + ':' + error.getCode() + ':' + error.getMri();
+        held.insert(std::to_string(error.getType()) + ':' + error.getCode() + ':' + error.getMri());
+    }
+    std::string key = welt::subscriberCount(set) > 0 ? "+" : "0";
+    for (const std::string& error : held) {
+        key += ' ' + error;
     }
     return key;
 }
@@ -102,7 +110,9 @@ std::optional<promises::Breach> ModuleRun::play(const std::string& letter) {
     command.row->perform(sim::CommandTarget{mModule.get(), mClient}, command);
     mActiveObject->runUntilIdle();
     step.outbound = mObservations.take();
-    return mChecker.check(step);
+    std::optional<promises::Breach> breach = mChecker.check(step);
+    mLastCalls = std::move(step.outbound);
+    return breach;
 }
 
 std::string ModuleRun::stateKey() {
