@@ -26,6 +26,7 @@ std::vector<std::string> systemStates(Letters letters) {
     }
     values.push_back(unnamed);
     std::vector<std::string> states;
+    states.reserve(values.size());
     for (const std::int32_t value : values) {
         states.push_back(calls::systemStateText(value));
     }
