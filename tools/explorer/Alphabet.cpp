@@ -1,89 +1,81 @@
 #include "Alphabet.h"
 
 #include <SystemStateNames.h>
-#include <dalt_mirel_enums.h>
+#include <tarn/dvcprx/dalt_mirel/SystemState.h>
+
+#include <algorithm>
+#include <array>
 
 namespace tarn::explorer {
 
 namespace {
 
-// The system states that the chart and the promises tell apart (Sleep, Reboot, Shutdown and
-// Service), a named state that they treat as any other (Standby) and a value past the named ones,
-// which is a second such state; or every named state and that value.
-std::vector<std::string> systemStates(Letters letters) {
-    namespace dalt_mirel = dvcprx::dalt_mirel;
-    const std::int32_t unnamed = dalt_mirel::SystemStateService + 1;
-    std::vector<std::int32_t> values;
-    if (letters == Letters::EveryState) {
-        for (std::int32_t value = dalt_mirel::SystemStateDialogTurnEngineOn;
-             value <= dalt_mirel::SystemStateService; ++value) {
-            values.push_back(value);
-        }
-    } else {
-        values = {dalt_mirel::SystemStateStandby, dalt_mirel::SystemStateReboot,
-                  dalt_mirel::SystemStateShutdown, dalt_mirel::SystemStateSleep,
-                  dalt_mirel::SystemStateService};
-    }
-    values.push_back(unnamed);
-    std::vector<std::string> states;
-    states.reserve(values.size());
-    for (const std::int32_t value : values) {
-        states.push_back(calls::systemStateText(value));
-    }
-    return states;
+namespace dalt_mirel = dvcprx::dalt_mirel;
+
+const std::vector<std::string> fixedLetters{
+    "init",
+    "register",
+    "connect",
+    "stop",
+    "disconnect",
+    "client",
+    "client none",
+    "errors primary",
+    "errors primary 2:1:/engine/fuser",
+    "errors primary 3:12:/engine/tray",
+    "errors primary 2:1:/engine/fuser 3:12:/engine/tray",
+    "errors primary 2:1:/engine/fuser 2:4711:/engine/paper",
+    "errors secondary",
+    "errors secondary 2:2:/engine/tray",
+    "errors secondary 3:13:/engine/tray",
+    "report primary",
+    "report secondary",
+    "raise 42",
+    "raise 43",
+    "clear 42",
+    "clear 43",
+    "controller raise 44",
+    "prepared",
+    "softswitch",
+    "controller device 1 2",
+};
+
+const std::array<const char*, 2> stateCallers{"request ", "controller state "};
+
+// A value past the named states, which the module relays as any other.
+constexpr std::int32_t unnamed = dalt_mirel::SystemStateService + 1;
+constexpr std::int32_t states = unnamed + 1 - dalt_mirel::SystemStateDialogTurnEngineOn;
+
+bool toldApart(std::int32_t state) {
+    static constexpr std::array<std::int32_t, 6> told{
+        dalt_mirel::SystemStateStandby,  dalt_mirel::SystemStateSleep,   dalt_mirel::SystemStateReboot,
+        dalt_mirel::SystemStateShutdown, dalt_mirel::SystemStateService, unnamed};
+    return std::find(told.begin(), told.end(), state) != told.end();
 }
 
-std::vector<std::string> makeAlphabet(Letters which) {
-    std::vector<std::string> letters{
-        "init",
-        "register",
-        "connect",
-        "stop",
-        "disconnect",
-        "client",
-        "client none",
-        "errors primary",
-        "errors primary 2:1:/engine/fuser",
-        "errors primary 3:12:/engine/tray",
-        "errors primary 2:1:/engine/fuser 3:12:/engine/tray",
-        "errors primary 2:1:/engine/fuser 2:4711:/engine/paper",
-        "errors secondary",
-        "errors secondary 2:2:/engine/tray",
-        "errors secondary 3:13:/engine/tray",
-        "report primary",
-        "report secondary",
-        "raise 42",
-        "raise 43",
-        "clear 42",
-        "clear 43",
-        "controller raise 44",
-        "prepared",
-        "softswitch",
-        "controller device 1 2",
-    };
-    for (const char* caller : {"request ", "controller state "}) {
-        for (const std::string& state : systemStates(which)) {
-            letters.push_back(caller + state);
+std::vector<std::string> makeAlphabet() {
+    std::vector<std::string> letters = fixedLetters;
+    for (const char* caller : stateCallers) {
+        for (std::int32_t state = dalt_mirel::SystemStateDialogTurnEngineOn; state <= unnamed; ++state) {
+            letters.push_back(caller + calls::systemStateText(state));
         }
     }
     return letters;
 }
-
-Letters chosen = Letters::StatesTheModuleTellsApart;
-bool fixed = false;
 
 } // namespace
 
-void chooseLetters(Letters letters) {
-    if (!fixed) {
-        chosen = letters;
-    }
+const std::vector<std::string>& alphabet() {
+    static const std::vector<std::string> letters = makeAlphabet();
+    return letters;
 }
 
-const std::vector<std::string>& alphabet() {
-    fixed = true;
-    static const std::vector<std::string> letters = makeAlphabet(chosen);
-    return letters;
+bool plays(Letters letters, std::size_t letter) {
+    if (letters == Letters::EveryState || letter < fixedLetters.size()) {
+        return true;
+    }
+    const auto state = static_cast<std::int32_t>((letter - fixedLetters.size()) % states);
+    return toldApart(dalt_mirel::SystemStateDialogTurnEngineOn + state);
 }
 
 std::string scenarioOf(const std::vector<std::uint8_t>& letters) {

@@ -3,20 +3,23 @@
 // any other, so a sequence may take any road from the loaded module on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tarn::explorer {
 
-enum class Letters {
-    StatesTheModuleTellsApart, // request and controller state of the states the module tells apart
-    EveryState,                // of every named system state
-};
+// Which letters an exploration plays: request and controller state carry either the system
+// states that the chart and the promises tell apart (Sleep, Reboot, Shutdown and Service), a named
+// state they treat as any other (Standby) and a value past the named ones, or every named state
+// and that value. The other letters are the same in both.
+enum class Letters { StatesTheModuleTellsApart, EveryState };
 
-// Chooses the letters before the alphabet is first read; later choices change nothing.
-void chooseLetters(Letters letters);
+// Every letter, whichever an exploration plays.
 const std::vector<std::string>& alphabet();
+
+bool plays(Letters letters, std::size_t letter);
 
 // The sequence as a scenario, one letter a line.
 std::string scenarioOf(const std::vector<std::uint8_t>& letters);

@@ -113,14 +113,14 @@ bool replay(ModuleRun& run, const Sequence& sequence) {
                         [&run](std::uint8_t letter) { return run.play(alphabet()[letter]).has_value(); });
 }
 
-std::vector<std::uint8_t> lettersAfter(Observations& observations, const Sequence& sequence) {
+std::vector<std::uint8_t> lettersAfter(Observations& observations, const Sequence& sequence, Letters played) {
     ModuleRun run(observations);
     std::vector<std::uint8_t> letters;
     if (!replay(run, sequence)) {
         return letters;
     }
     for (std::size_t letter = 0; letter < alphabet().size(); ++letter) {
-        if (run.available(alphabet()[letter])) {
+        if (plays(played, letter) && run.available(alphabet()[letter])) {
             letters.push_back(static_cast<std::uint8_t>(letter));
         }
     }
@@ -154,13 +154,13 @@ Sequence extended(Sequence sequence, std::uint8_t letter) {
 // The level's states whose place is worker modulo jobs, each followed by every letter that can
 // be played after it.
 WorkerResult explorePart(const std::vector<Id>& level, const Tree& tree, const KeyStore& seen,
-                         bool keepPruned, std::size_t worker, std::size_t jobs) {
+                         const Settings& settings, std::size_t worker) {
     Observations observations;
     WorkerResult result;
     KeyStore found;
-    for (std::size_t parent = worker; parent < level.size(); parent += jobs) {
+    for (std::size_t parent = worker; parent < level.size(); parent += settings.jobs) {
         const Sequence sequence = tree.sequenceOf(level[parent]);
-        for (const std::uint8_t letter : lettersAfter(observations, sequence)) {
+        for (const std::uint8_t letter : lettersAfter(observations, sequence, settings.letters)) {
             ModuleRun run(observations);
             replay(run, sequence);
             ++result.sequences;
@@ -172,7 +172,7 @@ WorkerResult explorePart(const std::vector<Id>& level, const Tree& tree, const K
             const bool isNew = !seen.find(key) && found.insert(key).second;
             if (isNew) {
                 result.states.push_back({parent, letter, std::move(key)});
-            } else if (keepPruned) {
+            } else if (settings.checkKeys) {
                 result.pruned.push_back({parent, letter, std::move(key)});
             }
         }
@@ -182,15 +182,15 @@ WorkerResult explorePart(const std::vector<Id>& level, const Tree& tree, const K
 
 // The pairs whose place is worker modulo jobs, each over every letter; what differs first for
 // each pair that differs.
-WorkerResult checkPart(const std::vector<Pair>& pairs, const Tree& tree, std::size_t worker,
-                       std::size_t jobs) {
+WorkerResult checkPart(const std::vector<Pair>& pairs, const Tree& tree, const Settings& settings,
+                       std::size_t worker) {
     Observations observations;
     WorkerResult result;
-    for (std::size_t index = worker; index < pairs.size(); index += jobs) {
+    for (std::size_t index = worker; index < pairs.size(); index += settings.jobs) {
         const Sequence first = tree.sequenceOf(pairs[index].first);
         const Sequence pruned = extended(tree.sequenceOf(pairs[index].parent), pairs[index].letter);
-        const std::vector<std::uint8_t> letters = lettersAfter(observations, first);
-        if (letters != lettersAfter(observations, pruned)) {
+        const std::vector<std::uint8_t> letters = lettersAfter(observations, first, settings.letters);
+        if (letters != lettersAfter(observations, pruned, settings.letters)) {
             result.breaches.push_back({index, noLetter, "the letters available differ"});
             continue;
         }
@@ -314,7 +314,7 @@ bool Explorer::run(const std::function<void(const Level&)>& progress) {
          ++depth) {
         std::vector<WorkerResult> results;
         const auto part = [this](std::size_t worker) {
-            return explorePart(mLevel, mTree, mSeen, mSettings.checkKeys, worker, mSettings.jobs);
+            return explorePart(mLevel, mTree, mSeen, mSettings, worker);
         };
         if (!runWorkers(mSettings.jobs, part, results)) {
             return false;
@@ -384,7 +384,7 @@ bool Explorer::explored(const std::vector<WorkerResult>& results, std::vector<Pa
 bool Explorer::checkKeys(const std::vector<Pair>& pairs) {
     std::vector<WorkerResult> results;
     const auto part = [this, &pairs](std::size_t worker) {
-        return checkPart(pairs, mTree, worker, mSettings.jobs);
+        return checkPart(pairs, mTree, mSettings, worker);
     };
     if (!runWorkers(mSettings.jobs, part, results)) {
         return false;

@@ -9,6 +9,8 @@
 // key, over every letter that can follow, and compares what the two do.
 #pragma once
 
+#include "Alphabet.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,6 +24,7 @@ using Sequence = std::vector<std::uint8_t>;
 struct Settings {
     std::size_t depth = 0; // the deepest level to explore; 0 explores until no new state appears
     std::size_t jobs = 2;
+    Letters letters = Letters::StatesTheModuleTellsApart;
     bool checkKeys = false;
 };
 

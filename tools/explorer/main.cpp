@@ -2,18 +2,23 @@
 // state it can reach from the loaded module on, by every letter of inbound calls, and checks
 // the module's promises after each step.
 //
-//   errorhandler-explore [--depth D] [--jobs J] [--verify-key] [--all-states] [--progress]
+//   errorhandler-explore [--depth D] [--all-states] [--jobs J] [--verify-key] [--progress]
 //
-// Without --depth it explores until no new state appears and prints "explored all N reachable
-// states (closed at depth D, M sequences): every promise holds"; with it, "explored N states (M
-// sequences) up to depth D: every promise holds". A second line tells the time, the peak memory
-// of the explorer and its workers and the bytes each kept state takes. A broken promise is
-// printed with the shortest sequence that gives it, as a scenario for errorhandler-sim
-// --promises (status 1).
+// The default run takes two passes. The first plays every letter, request and controller state
+// of every named system state included, up to depth 8 and prints "explored N states (M
+// sequences) up to depth 8 with every named system state: every promise holds". The second
+// plays the system states that the module tells apart, a named one it treats as any other and
+// an unnamed value, until no new state appears, and prints "explored all N reachable states
+// (closed at depth D, M sequences): every promise holds". A last line tells the time, the peak
+// memory of the explorer and its workers and the bytes each kept state of the closed exploration
+// takes.
 //
-// The letters request and controller state carry the system states that the module tells apart,
-// a named one it treats as any other and an unnamed value; --all-states gives them every named
-// state instead, whose space is too large to close in minutes.
+// --depth D takes one pass to depth D, --all-states one with every named system state; both
+// together, one to depth D with every named system state. Every named state's space is too large
+// to close in minutes.
+//
+// A broken promise is printed with the shortest sequence that gives it, as a scenario for
+// errorhandler-sim --promises (status 1).
 //
 // --verify-key also replays each pruned sequence beside the one that first reached its key, over
 // every letter that can follow, and fails (status 1) on any difference in the letters available,
@@ -21,37 +26,75 @@
 #include "Alphabet.h"
 #include "Exploration.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace tarn::explorer;
 
-bool parse(int argc, char** argv, Settings& settings, bool& progress) {
+// Deep enough for a fault that only one named state shows to show, quick enough beside the
+// closed exploration.
+constexpr std::size_t everyStateDepth = 8;
+
+struct Options {
+    Settings settings;
+    bool bounded = false;
+    bool allStates = false;
+    bool progress = false;
+};
+
+bool parse(int argc, char** argv, Options& options) {
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
         const bool hasValue = index + 1 < argc;
         if (argument == "--progress") {
-            progress = true;
+            options.progress = true;
         } else if (argument == "--verify-key") {
-            settings.checkKeys = true;
+            options.settings.checkKeys = true;
         } else if (argument == "--all-states") {
-            chooseLetters(Letters::EveryState);
+            options.allStates = true;
         } else if ((argument == "--depth" || argument == "--jobs") && hasValue) {
             const long value = std::strtol(argv[++index], nullptr, 10);
             if (value < 1) {
                 return false;
             }
-            (argument == "--depth" ? settings.depth : settings.jobs) = static_cast<std::size_t>(value);
+            (argument == "--depth" ? options.settings.depth : options.settings.jobs) =
+                static_cast<std::size_t>(value);
+            options.bounded = options.bounded || argument == "--depth";
         } else {
             return false;
         }
     }
     return true;
+}
+
+// The passes the options ask for, in order.
+std::vector<Settings> passesOf(const Options& options) {
+    Settings pass = options.settings;
+    if (options.allStates) {
+        pass.letters = Letters::EveryState;
+    }
+    if (options.bounded || options.allStates) {
+        return {pass};
+    }
+    Settings everyState = pass;
+    everyState.letters = Letters::EveryState;
+    everyState.depth = everyStateDepth;
+    return {everyState, pass};
+}
+
+int reportBreach(const Finding& finding) {
+    std::cout << finding.breach
+              << "\nThe shortest sequence that breaks it, for errorhandler-sim --promises:\n"
+              << scenarioOf(finding.letters);
+    return 1;
 }
 
 int reportDifference(const KeyDifference& difference) {
@@ -63,60 +106,67 @@ int reportDifference(const KeyDifference& difference) {
     return 1;
 }
 
-void reportCost(const Finding& finding, std::size_t jobs, double seconds) {
-    char line[160];
+void reportPass(const Settings& pass, const Finding& finding) {
+    if (finding.closed) {
+        std::cout << "explored all " << finding.states << " reachable states (closed at depth "
+                  << finding.depth << ", " << finding.sequences << " sequences)";
+    } else {
+        std::cout << "explored " << finding.states << " states (" << finding.sequences
+                  << " sequences) up to depth " << pass.depth;
+    }
+    std::cout << (pass.letters == Letters::EveryState ? " with every named system state" : "")
+              << ": every promise holds\n";
+    if (pass.checkKeys) {
+        std::cout << "key check: " << finding.checked
+                  << " pruned sequences replayed beside the first to reach their keys, over every letter: no "
+                     "difference\n";
+    }
+}
+
+void reportCost(const Finding& last, std::uint64_t peakBytes, std::size_t jobs, double seconds) {
+    std::array<char, 160> line{};
     std::snprintf(
-        line, sizeof line,
+        line.data(), line.size(),
         "%.1f s, peak memory %.0f MB (the explorer and its %zu workers), %.0f bytes per kept state\n",
-        seconds, static_cast<double>(finding.peakBytes) / 1e6, jobs,
-        static_cast<double>(finding.keptBytes) / static_cast<double>(finding.states));
-    std::cout << line;
+        seconds, static_cast<double>(peakBytes) / 1e6, jobs,
+        static_cast<double>(last.keptBytes) / static_cast<double>(last.states));
+    std::cout << line.data();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Settings settings;
-    bool showProgress = false;
-    if (!parse(argc, argv, settings, showProgress)) {
-        std::cerr << "usage: errorhandler-explore [--depth D] [--jobs J] [--verify-key] [--all-states] "
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::cerr << "usage: errorhandler-explore [--depth D] [--all-states] [--jobs J] [--verify-key] "
                      "[--progress]\n";
         return 2;
     }
-    const auto progress = [showProgress](const Level& level) {
-        if (showProgress) {
+    const auto progress = [&options](const Level& level) {
+        if (options.progress) {
             std::cerr << "depth " << level.depth << ": " << level.states << " states, " << level.sequences
                       << " sequences" << std::endl;
         }
     };
     const auto start = std::chrono::steady_clock::now();
     Finding finding;
-    if (!explore(settings, progress, finding)) {
-        std::cerr << "errorhandler-explore: a worker failed\n";
-        return 2;
-    }
-    if (finding.broken) {
-        std::cout << finding.breach
-                  << "\nThe shortest sequence that breaks it, for errorhandler-sim --promises:\n"
-                  << scenarioOf(finding.letters);
-        return 1;
-    }
-    if (!finding.differences.empty()) {
-        return reportDifference(finding.differences.front());
-    }
-    if (finding.closed) {
-        std::cout << "explored all " << finding.states << " reachable states (closed at depth "
-                  << finding.depth << ", " << finding.sequences << " sequences): every promise holds\n";
-    } else {
-        std::cout << "explored " << finding.states << " states (" << finding.sequences
-                  << " sequences) up to depth " << settings.depth << ": every promise holds\n";
-    }
-    if (settings.checkKeys) {
-        std::cout << "key check: " << finding.checked
-                  << " pruned sequences replayed beside the first to reach their keys, over every letter: no "
-                     "difference\n";
+    std::uint64_t peakBytes = 0;
+    for (const Settings& pass : passesOf(options)) {
+        finding = Finding{};
+        if (!explore(pass, progress, finding)) {
+            std::cerr << "errorhandler-explore: a worker failed\n";
+            return 2;
+        }
+        if (finding.broken) {
+            return reportBreach(finding);
+        }
+        if (!finding.differences.empty()) {
+            return reportDifference(finding.differences.front());
+        }
+        reportPass(pass, finding);
+        peakBytes = std::max(peakBytes, finding.peakBytes);
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    reportCost(finding, settings.jobs, seconds.count());
+    reportCost(finding, peakBytes, options.settings.jobs, seconds.count());
     return 0;
 }
