@@ -1,0 +1,114 @@
+// The statechart's part of the explorer's key: the events a leaf holds deferred are keyed by
+// their kinds before and after the first held removal, each with the value it will act on, so
+// that held requests piling up keep the space finite while states that go on differently keep
+// keys of their own.
+#include <ChartKey.h>
+#include <chart_fixture.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarn::dvcprx::dalt_mirel::test {
+namespace {
+
+using explorer::chartKey;
+
+class ExplorerChartKey : public ChartTest {
+protected:
+    // The key after the first error of a fresh machine, which leaves it in PrepareForOff, and
+    // then the events.
+    std::string keyWhilePreparing(const std::function<void()>& events) {
+        restart();
+        send(EvErrorAdded());
+        events();
+        takeCalls();
+        return chartKey(*mMachine);
+    }
+
+    void request(SystemState state) { send(EvRequestSystemState(state)); }
+    void notify(SystemState state) { send(EvNotifySystemState(state)); }
+    void removeLast() { send(EvErrorRemoved()); }
+    void addAgain() { send(EvErrorAdded()); }
+};
+
+TEST_F(ExplorerChartKey, AHeldKindIsKeyedOnceHoweverOftenItIsHeld) {
+    const std::string once = keyWhilePreparing([this] { request(SystemStateStandby); });
+    EXPECT_EQ(keyWhilePreparing([this] {
+                  request(SystemStateStandby);
+                  request(SystemStateStandby);
+              }),
+              once);
+    EXPECT_EQ(keyWhilePreparing([this] {
+                  request(SystemStateStandby);
+                  notify(SystemStateReboot);
+                  request(SystemStateStandby);
+              }),
+              keyWhilePreparing([this] {
+                  notify(SystemStateReboot);
+                  request(SystemStateStandby);
+              }));
+}
+
+TEST_F(ExplorerChartKey, TellsApartWhatTheHeldEventsWillActOn) {
+    const std::string standby = keyWhilePreparing([this] { request(SystemStateStandby); });
+    const std::vector<std::string> others{
+        keyWhilePreparing([] {}),
+        keyWhilePreparing([this] { request(SystemStateReboot); }),
+        keyWhilePreparing([this] { notify(SystemStateStandby); }),
+        keyWhilePreparing([this] {
+            request(SystemStateStandby);
+            notify(SystemStateSleep);
+        }),
+    };
+    for (const std::string& other : others) {
+        EXPECT_NE(other, standby);
+    }
+    // The same data with nothing held: the request was relayed before the error.
+    restart();
+    request(SystemStateStandby);
+    send(EvErrorAdded());
+    takeCalls();
+    EXPECT_NE(chartKey(*mMachine), standby);
+}
+
+TEST_F(ExplorerChartKey, TellsApartWhatIsHeldBeforeTheFirstRemovalFromWhatIsHeldAfterIt) {
+    const std::string before = keyWhilePreparing([this] {
+        request(SystemStateReboot);
+        removeLast();
+    });
+    const std::string after = keyWhilePreparing([this] {
+        removeLast();
+        request(SystemStateReboot);
+    });
+    EXPECT_NE(before, after);
+    EXPECT_EQ(keyWhilePreparing([this] {
+                  removeLast();
+                  request(SystemStateReboot);
+                  request(SystemStateReboot);
+              }),
+              after);
+    // A removal that a newer error overtook comes back stale, and is judged by the count then.
+    EXPECT_NE(keyWhilePreparing([this] {
+                  removeLast();
+                  addAgain();
+                  request(SystemStateReboot);
+              }),
+              after);
+}
+
+TEST_F(ExplorerChartKey, NamesTheLeafAndContainersData) {
+    const std::string initial = chartKey(*mMachine);
+    send(EvRequestSystemState(SystemStateStandby));
+    takeCalls();
+    EXPECT_NE(chartKey(*mMachine), initial);
+    EXPECT_NE(keyWhilePreparing([] {}), initial);
+    send(EvStop());
+    takeCalls();
+    EXPECT_NE(chartKey(*mMachine), initial);
+}
+
+} // namespace
+} // namespace tarn::dvcprx::dalt_mirel::test
