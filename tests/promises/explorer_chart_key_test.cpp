@@ -1,7 +1,7 @@
 // The statechart's part of the explorer's key: the events a leaf holds deferred are keyed by
-// their kinds before and after the first held removal, each with the value it will act on, so
-// that held requests piling up keep the space finite while states that go on differently keep
-// keys of their own.
+// their kinds before and after the first held removal, each with the value it will act on and
+// whether it is held once or more, so that held requests piling up keep the space finite while
+// states that go on differently keep keys of their own.
 #include <ChartKey.h>
 #include <chart_fixture.h>
 
@@ -34,13 +34,18 @@ protected:
     void addAgain() { send(EvErrorAdded()); }
 };
 
-TEST_F(ExplorerChartKey, AHeldKindIsKeyedOnceHoweverOftenItIsHeld) {
-    const std::string once = keyWhilePreparing([this] { request(SystemStateStandby); });
-    EXPECT_EQ(keyWhilePreparing([this] {
-                  request(SystemStateStandby);
-                  request(SystemStateStandby);
-              }),
-              once);
+// A platform call that fails once fails the first of several held requests: once and more than
+// once differ, more than once is one key however often.
+TEST_F(ExplorerChartKey, AHeldKindIsKeyedAsHeldOnceOrMore) {
+    const auto requests = [this](int count) {
+        return keyWhilePreparing([this, count] {
+            for (int index = 0; index < count; ++index) {
+                request(SystemStateStandby);
+            }
+        });
+    };
+    EXPECT_NE(requests(1), requests(2));
+    EXPECT_EQ(requests(2), requests(3));
     EXPECT_EQ(keyWhilePreparing([this] {
                   request(SystemStateStandby);
                   notify(SystemStateReboot);
@@ -48,6 +53,7 @@ TEST_F(ExplorerChartKey, AHeldKindIsKeyedOnceHoweverOftenItIsHeld) {
               }),
               keyWhilePreparing([this] {
                   notify(SystemStateReboot);
+                  request(SystemStateStandby);
                   request(SystemStateStandby);
               }));
 }
@@ -86,10 +92,14 @@ TEST_F(ExplorerChartKey, TellsApartWhatIsHeldBeforeTheFirstRemovalFromWhatIsHeld
     EXPECT_NE(before, after);
     EXPECT_EQ(keyWhilePreparing([this] {
                   removeLast();
-                  request(SystemStateReboot);
+                  notify(SystemStateSleep);
                   request(SystemStateReboot);
               }),
-              after);
+              keyWhilePreparing([this] {
+                  removeLast();
+                  request(SystemStateReboot);
+                  notify(SystemStateSleep);
+              }));
     // A removal that a newer error overtook comes back stale, and is judged by the count then.
     EXPECT_NE(keyWhilePreparing([this] {
                   removeLast();

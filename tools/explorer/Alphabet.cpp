@@ -40,6 +40,11 @@ const std::vector<std::string> fixedLetters{
     "controller device 1 2",
 };
 
+// Each makes the platform's next such call answer with nothing.
+const std::vector<std::string> faultLetters{
+    "fail welt", "fail primary", "fail secondary", "fail connector", "fail controller",
+};
+
 const std::array<const char*, 2> stateCallers{"request ", "controller state "};
 
 // A value past the named states, which the module relays as any other.
@@ -55,6 +60,7 @@ bool toldApart(std::int32_t state) {
 
 std::vector<std::string> makeAlphabet() {
     std::vector<std::string> letters = fixedLetters;
+    letters.insert(letters.end(), faultLetters.begin(), faultLetters.end());
     for (const char* caller : stateCallers) {
         for (std::int32_t state = dalt_mirel::SystemStateDialogTurnEngineOn; state <= unnamed; ++state) {
             letters.push_back(caller + calls::systemStateText(state));
@@ -70,11 +76,18 @@ const std::vector<std::string>& alphabet() {
     return letters;
 }
 
-bool plays(Letters letters, std::size_t letter) {
-    if (letters == Letters::EveryState || letter < fixedLetters.size()) {
+bool plays(Letters letters, bool platformFaults, std::size_t letter) {
+    if (letter < fixedLetters.size()) {
         return true;
     }
-    const auto state = static_cast<std::int32_t>((letter - fixedLetters.size()) % states);
+    const std::size_t firstState = fixedLetters.size() + faultLetters.size();
+    if (letter < firstState) {
+        return platformFaults;
+    }
+    if (letters == Letters::EveryState) {
+        return true;
+    }
+    const auto state = static_cast<std::int32_t>((letter - firstState) % states);
     return toldApart(dalt_mirel::SystemStateDialogTurnEngineOn + state);
 }
 

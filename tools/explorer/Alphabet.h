@@ -19,7 +19,9 @@ enum class Letters { StatesTheModuleTellsApart, EveryState };
 // Every letter, whichever an exploration plays.
 const std::vector<std::string>& alphabet();
 
-bool plays(Letters letters, std::size_t letter);
+// Whether an exploration of these letters plays the letter; the platform's faults (the `fail`
+// letters, whose roads the promises do not cover) only where asked for.
+bool plays(Letters letters, bool platformFaults, std::size_t letter);
 
 // The sequence as a scenario, one letter a line.
 std::string scenarioOf(const std::vector<std::uint8_t>& letters);

@@ -5,6 +5,7 @@
 #include <boost/core/demangle.hpp>
 #include <boost/statechart/state_machine.hpp>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <typeinfo>
@@ -22,8 +23,9 @@ using EventPointer = boost::intrusive_ptr<const boost::statechart::event_base>;
 enum Kind : unsigned { Request, Notification, FirstAdded, LastRemoved, kinds };
 
 struct Held {
-    std::array<bool, kinds> before{}; // up to the first held removal
-    std::array<bool, kinds> after{};
+    // How often each kind is held, up to the first held removal and after it, counted to two.
+    std::array<unsigned, kinds> before{};
+    std::array<unsigned, kinds> after{};
     bool removal = false;
 };
 
@@ -54,7 +56,8 @@ template <auto Queue> struct DeferredEvents {
         Held held;
         for (const EventPointer& event : machine.*Queue) {
             const Kind kind = kindOf(event);
-            (held.removal ? held.after : held.before)[kind] = true;
+            unsigned& count = (held.removal ? held.after : held.before)[kind];
+            count = std::min(count + 1, 2U);
             held.removal = held.removal || kind == LastRemoved;
         }
         return held;
@@ -82,12 +85,12 @@ char leafOf(const dalt_mirel::ErrorHandlerStateMachine& machine) {
 }
 
 // Each kind, a request with the requested state it will ask for and a notification with the
-// notified state it will pass on.
-void appendKinds(const std::array<bool, kinds>& present, const dalt_mirel::Container* container,
+// notified state it will pass on, and '+' when it is held more than once.
+void appendKinds(const std::array<unsigned, kinds>& held, const dalt_mirel::Container* container,
                  std::string& key) {
     static constexpr std::array<char, kinds> letters{'R', 'C', 'F', 'L'};
     for (unsigned kind = 0; kind < kinds; ++kind) {
-        if (!present[kind]) {
+        if (held[kind] == 0) {
             continue;
         }
         key += letters[kind];
@@ -95,6 +98,9 @@ void appendKinds(const std::array<bool, kinds>& present, const dalt_mirel::Conta
             key += std::to_string(static_cast<int>(container->requestedState));
         } else if (container != nullptr && kind == Notification) {
             key += std::to_string(static_cast<int>(container->currentState));
+        }
+        if (held[kind] > 1) {
+            key += '+';
         }
     }
 }

@@ -5,8 +5,9 @@
 // handed back, so the key writes each with the value it will act on. A leaf that defers hands
 // its events back in one go, and each one reaches one party (a request the controller, a
 // notification the client) or ends the error, so what follows depends on which kinds stand
-// before the first held removal and which after it, not on how often each stands there: the
-// key holds those two sets, which keeps the space of keys finite while requests pile up.
+// before the first held removal and which after it, and on whether a kind stands there once or
+// more (a platform call that fails once fails the first of them), not on how often: the key
+// holds that, which keeps the space of keys finite while requests pile up.
 #pragma once
 
 #include <stdexcept>

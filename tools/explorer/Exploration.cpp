@@ -107,20 +107,29 @@ std::uint64_t ownKilobytes() {
     return own;
 }
 
-// Plays the sequence on the run; false if a step broke a promise.
+// Plays the whole sequence on the run; false if a step broke a promise.
 bool replay(ModuleRun& run, const Sequence& sequence) {
-    return std::none_of(sequence.begin(), sequence.end(),
-                        [&run](std::uint8_t letter) { return run.play(alphabet()[letter]).has_value(); });
+    bool held = true;
+    for (const std::uint8_t letter : sequence) {
+        held = !run.play(alphabet()[letter]).has_value() && held;
+    }
+    return held;
 }
 
-std::vector<std::uint8_t> lettersAfter(Observations& observations, const Sequence& sequence, Letters played) {
+// What the promises say of a step, where they are judged.
+std::optional<promises::Breach> judged(const Settings& settings, std::optional<promises::Breach> breach) {
+    return settings.platformFaults ? std::nullopt : std::move(breach);
+}
+
+std::vector<std::uint8_t> lettersAfter(Observations& observations, const Sequence& sequence,
+                                       const Settings& settings) {
     ModuleRun run(observations);
     std::vector<std::uint8_t> letters;
-    if (!replay(run, sequence)) {
+    if (!replay(run, sequence) && !settings.platformFaults) {
         return letters;
     }
     for (std::size_t letter = 0; letter < alphabet().size(); ++letter) {
-        if (plays(played, letter) && run.available(alphabet()[letter])) {
+        if (plays(settings.letters, settings.platformFaults, letter) && run.available(alphabet()[letter])) {
             letters.push_back(static_cast<std::uint8_t>(letter));
         }
     }
@@ -136,11 +145,12 @@ std::string verdictOf(const std::optional<promises::Breach>& breach) {
     return describe(judged);
 }
 
-Outcome outcomeOf(Observations& observations, const Sequence& sequence, std::uint8_t letter) {
+Outcome outcomeOf(Observations& observations, const Settings& settings, const Sequence& sequence,
+                  std::uint8_t letter) {
     ModuleRun run(observations);
     replay(run, sequence);
     Outcome outcome;
-    outcome.verdict = verdictOf(run.play(alphabet()[letter]));
+    outcome.verdict = verdictOf(judged(settings, run.play(alphabet()[letter])));
     outcome.calls = comparableCalls(run.lastCalls());
     outcome.key = run.stateKey();
     return outcome;
@@ -160,11 +170,11 @@ WorkerResult explorePart(const std::vector<Id>& level, const Tree& tree, const K
     KeyStore found;
     for (std::size_t parent = worker; parent < level.size(); parent += settings.jobs) {
         const Sequence sequence = tree.sequenceOf(level[parent]);
-        for (const std::uint8_t letter : lettersAfter(observations, sequence, settings.letters)) {
+        for (const std::uint8_t letter : lettersAfter(observations, sequence, settings)) {
             ModuleRun run(observations);
             replay(run, sequence);
             ++result.sequences;
-            if (const auto breach = run.play(alphabet()[letter])) {
+            if (const auto breach = judged(settings, run.play(alphabet()[letter]))) {
                 result.breaches.push_back({parent, letter, describe(*breach)});
                 return result;
             }
@@ -189,15 +199,15 @@ WorkerResult checkPart(const std::vector<Pair>& pairs, const Tree& tree, const S
     for (std::size_t index = worker; index < pairs.size(); index += settings.jobs) {
         const Sequence first = tree.sequenceOf(pairs[index].first);
         const Sequence pruned = extended(tree.sequenceOf(pairs[index].parent), pairs[index].letter);
-        const std::vector<std::uint8_t> letters = lettersAfter(observations, first, settings.letters);
-        if (letters != lettersAfter(observations, pruned, settings.letters)) {
+        const std::vector<std::uint8_t> letters = lettersAfter(observations, first, settings);
+        if (letters != lettersAfter(observations, pruned, settings)) {
             result.breaches.push_back({index, noLetter, "the letters available differ"});
             continue;
         }
         for (const std::uint8_t letter : letters) {
             ++result.sequences;
-            std::string what =
-                differenceOf(outcomeOf(observations, first, letter), outcomeOf(observations, pruned, letter));
+            std::string what = differenceOf(outcomeOf(observations, settings, first, letter),
+                                            outcomeOf(observations, settings, pruned, letter));
             if (!what.empty()) {
                 result.breaches.push_back({index, letter, std::move(what)});
                 break;

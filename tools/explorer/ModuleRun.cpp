@@ -116,12 +116,22 @@ std::optional<promises::Breach> ModuleRun::play(const std::string& letter) {
 }
 
 std::string ModuleRun::stateKey() {
-    std::string key = mChecker.stateKey() + " |";
+    // A checker that found a breach judges nothing more, whatever its state says.
+    std::string key = mChecker.stateKey() + (mChecker.breach() ? " broken |" : " |");
     for (const welt::SetId set : {welt::SetId::Primary, welt::SetId::Secondary}) {
         key += ' ' + errorsKey(set) + " |";
     }
     key += dalt_mirel::heldErrorHandler() ? " S" : " -";
-    key += dalt_mirel::heldControllerStateClient() ? "C |" : "- |";
+    key += dalt_mirel::heldControllerStateClient() ? "C " : "- ";
+    // The stand-ins' calls armed to answer with nothing.
+    for (const bool fails :
+         {welt::failsNext(welt::Opening::Connect), welt::failsNext(welt::Opening::OpenErrorSet),
+          welt::failsNext(welt::Opening::OpenSecondaryErrorSet),
+          dalt_mirel::failsNext(dalt_mirel::Lookup::GetConnector),
+          dalt_mirel::failsNext(dalt_mirel::Lookup::GetControllerState)}) {
+        key += fails ? '1' : '0';
+    }
+    key += " |";
     const auto handler = mModule->errorHandler();
     if (!handler) {
         return key;

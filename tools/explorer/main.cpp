@@ -2,20 +2,24 @@
 // state it can reach from the loaded module on, by every letter of inbound calls, and checks
 // the module's promises after each step.
 //
-//   errorhandler-explore [--depth D] [--all-states] [--jobs J] [--verify-key] [--progress]
+//   errorhandler-explore [--depth D] [--all-states] [--platform-faults] [--jobs J] [--verify-key]
+//                        [--progress]
 //
-// The default run takes two passes. The first plays every letter, request and controller state
+// The default run takes three passes. The first plays every letter, request and controller state
 // of every named system state included, up to depth 8 and prints "explored N states (M
 // sequences) up to depth 8 with every named system state: every promise holds". The second
 // plays the system states that the module tells apart, a named one it treats as any other and
 // an unnamed value, until no new state appears, and prints "explored all N reachable states
-// (closed at depth D, M sequences): every promise holds". A last line tells the time, the peak
-// memory of the explorer and its workers and the bytes each kept state of the closed exploration
-// takes.
+// (closed at depth D, M sequences): every promise holds". The third adds the platform's faults
+// (the next call of a service answers with nothing) up to depth 8, where the promises, which take
+// a platform that answers for granted, are not judged: it prints "explored N states (M sequences)
+// up to depth 8 with the platform's faults: no crash, every handler freed". A last line tells the
+// time, the peak memory of the explorer and its workers and the bytes each kept state of the
+// closed exploration takes.
 //
-// --depth D takes one pass to depth D, --all-states one with every named system state; both
-// together, one to depth D with every named system state. Every named state's space is too large
-// to close in minutes.
+// --depth D takes one pass to depth D, --all-states one with every named system state,
+// --platform-faults one with the platform's faults; together, one with all they ask for. Every
+// named state's space is too large to close in minutes.
 //
 // A broken promise is printed with the shortest sequence that gives it, as a scenario for
 // errorhandler-sim --promises (status 1).
@@ -39,14 +43,16 @@ namespace {
 
 using namespace tarn::explorer;
 
-// Deep enough for a fault that only one named state shows to show, quick enough beside the
-// closed exploration.
+// Deep enough for a fault that only one named state shows to show, and for a platform's fault
+// at any lifecycle step with the traffic after it, quick enough beside the closed exploration.
 constexpr std::size_t everyStateDepth = 8;
+constexpr std::size_t platformFaultDepth = 8;
 
 struct Options {
     Settings settings;
     bool bounded = false;
     bool allStates = false;
+    bool platformFaults = false;
     bool progress = false;
 };
 
@@ -60,6 +66,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.settings.checkKeys = true;
         } else if (argument == "--all-states") {
             options.allStates = true;
+        } else if (argument == "--platform-faults") {
+            options.platformFaults = true;
         } else if ((argument == "--depth" || argument == "--jobs") && hasValue) {
             const long value = std::strtol(argv[++index], nullptr, 10);
             if (value < 1) {
@@ -81,13 +89,17 @@ std::vector<Settings> passesOf(const Options& options) {
     if (options.allStates) {
         pass.letters = Letters::EveryState;
     }
-    if (options.bounded || options.allStates) {
+    pass.platformFaults = options.platformFaults;
+    if (options.bounded || options.allStates || options.platformFaults) {
         return {pass};
     }
     Settings everyState = pass;
     everyState.letters = Letters::EveryState;
     everyState.depth = everyStateDepth;
-    return {everyState, pass};
+    Settings faults = pass;
+    faults.platformFaults = true;
+    faults.depth = platformFaultDepth;
+    return {everyState, pass, faults};
 }
 
 int reportBreach(const Finding& finding) {
@@ -115,7 +127,8 @@ void reportPass(const Settings& pass, const Finding& finding) {
                   << " sequences) up to depth " << pass.depth;
     }
     std::cout << (pass.letters == Letters::EveryState ? " with every named system state" : "")
-              << ": every promise holds\n";
+              << (pass.platformFaults ? " with the platform's faults: no crash, every handler freed\n"
+                                      : ": every promise holds\n");
     if (pass.checkKeys) {
         std::cout << "key check: " << finding.checked
                   << " pruned sequences replayed beside the first to reach their keys, over every letter: no "
@@ -123,13 +136,13 @@ void reportPass(const Settings& pass, const Finding& finding) {
     }
 }
 
-void reportCost(const Finding& last, std::uint64_t peakBytes, std::size_t jobs, double seconds) {
+void reportCost(const Finding& closed, std::uint64_t peakBytes, std::size_t jobs, double seconds) {
     std::array<char, 160> line{};
     std::snprintf(
         line.data(), line.size(),
         "%.1f s, peak memory %.0f MB (the explorer and its %zu workers), %.0f bytes per kept state\n",
         seconds, static_cast<double>(peakBytes) / 1e6, jobs,
-        static_cast<double>(last.keptBytes) / static_cast<double>(last.states));
+        static_cast<double>(closed.keptBytes) / static_cast<double>(closed.states));
     std::cout << line.data();
 }
 
@@ -138,8 +151,8 @@ void reportCost(const Finding& last, std::uint64_t peakBytes, std::size_t jobs, 
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::cerr << "usage: errorhandler-explore [--depth D] [--all-states] [--jobs J] [--verify-key] "
-                     "[--progress]\n";
+        std::cerr << "usage: errorhandler-explore [--depth D] [--all-states] [--platform-faults] [--jobs J] "
+                     "[--verify-key] [--progress]\n";
         return 2;
     }
     const auto progress = [&options](const Level& level) {
@@ -149,10 +162,10 @@ int main(int argc, char** argv) {
         }
     };
     const auto start = std::chrono::steady_clock::now();
-    Finding finding;
+    Finding closed;
     std::uint64_t peakBytes = 0;
     for (const Settings& pass : passesOf(options)) {
-        finding = Finding{};
+        Finding finding;
         if (!explore(pass, progress, finding)) {
             std::cerr << "errorhandler-explore: a worker failed\n";
             return 2;
@@ -165,8 +178,11 @@ int main(int argc, char** argv) {
         }
         reportPass(pass, finding);
         peakBytes = std::max(peakBytes, finding.peakBytes);
+        if (finding.closed || closed.states == 0) {
+            closed = finding;
+        }
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    reportCost(finding, peakBytes, options.settings.jobs, seconds.count());
+    reportCost(closed, peakBytes, options.settings.jobs, seconds.count());
     return 0;
 }
