@@ -15,6 +15,7 @@ namespace tarn::dvcprx::dalt_mirel::test {
 namespace {
 
 using explorer::chartKey;
+using explorer::HeldCount;
 
 class ExplorerChartKey : public ChartTest {
 protected:
@@ -25,18 +26,33 @@ protected:
         send(EvErrorAdded());
         events();
         takeCalls();
-        return chartKey(*mMachine);
+        return chartKey(*mMachine, mCount);
     }
 
     void request(SystemState state) { send(EvRequestSystemState(state)); }
     void notify(SystemState state) { send(EvNotifySystemState(state)); }
     void removeLast() { send(EvErrorRemoved()); }
     void addAgain() { send(EvErrorAdded()); }
+
+    HeldCount mCount = HeldCount::Ignored;
 };
 
-// A platform call that fails once fails the first of several held requests: once and more than
-// once differ, more than once is one key however often.
-TEST_F(ExplorerChartKey, AHeldKindIsKeyedAsHeldOnceOrMore) {
+TEST_F(ExplorerChartKey, AHeldKindIsKeyedOnceHoweverOftenItIsHeld) {
+    const auto requests = [this](int count) {
+        return keyWhilePreparing([this, count] {
+            for (int index = 0; index < count; ++index) {
+                request(SystemStateStandby);
+            }
+        });
+    };
+    EXPECT_EQ(requests(1), requests(2));
+    EXPECT_EQ(requests(1), requests(3));
+}
+
+// A platform call that fails once fails the first of several held requests: where one may, once
+// and more than once differ, and more than once is one key however often.
+TEST_F(ExplorerChartKey, WhereACallMayFailOnceAHeldKindIsKeyedAsHeldOnceOrMore) {
+    mCount = HeldCount::OnceOrMore;
     const auto requests = [this](int count) {
         return keyWhilePreparing([this, count] {
             for (int index = 0; index < count; ++index) {
@@ -77,7 +93,7 @@ TEST_F(ExplorerChartKey, TellsApartWhatTheHeldEventsWillActOn) {
     request(SystemStateStandby);
     send(EvErrorAdded());
     takeCalls();
-    EXPECT_NE(chartKey(*mMachine), standby);
+    EXPECT_NE(chartKey(*mMachine, mCount), standby);
 }
 
 TEST_F(ExplorerChartKey, TellsApartWhatIsHeldBeforeTheFirstRemovalFromWhatIsHeldAfterIt) {
@@ -110,14 +126,14 @@ TEST_F(ExplorerChartKey, TellsApartWhatIsHeldBeforeTheFirstRemovalFromWhatIsHeld
 }
 
 TEST_F(ExplorerChartKey, NamesTheLeafAndContainersData) {
-    const std::string initial = chartKey(*mMachine);
+    const std::string initial = chartKey(*mMachine, mCount);
     send(EvRequestSystemState(SystemStateStandby));
     takeCalls();
-    EXPECT_NE(chartKey(*mMachine), initial);
+    EXPECT_NE(chartKey(*mMachine, mCount), initial);
     EXPECT_NE(keyWhilePreparing([] {}), initial);
     send(EvStop());
     takeCalls();
-    EXPECT_NE(chartKey(*mMachine), initial);
+    EXPECT_NE(chartKey(*mMachine, mCount), initial);
 }
 
 } // namespace

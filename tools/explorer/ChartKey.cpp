@@ -1,13 +1,16 @@
 #include "ChartKey.h"
 
 #include <errorstate.h>
+#include <records.h>
 
 #include <boost/core/demangle.hpp>
 #include <boost/statechart/state_machine.hpp>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 namespace tarn::explorer {
@@ -43,8 +46,11 @@ Kind kindOf(const EventPointer& event) {
     if (type == dalt_mirel::iEvLastErrorRemoved::static_type()) {
         return LastRemoved;
     }
+    // The chart's own events by the module's records, any other by its type.
     const boost::statechart::event_base& held = *event;
-    throw UnnamedEvent("the statechart holds a deferred " + boost::core::demangle(typeid(held).name()) +
+    const std::optional<std::string_view> name = dalt_mirel::records::eventName(held);
+    throw UnnamedEvent("the statechart holds a deferred " +
+                       (name ? std::string(*name) : boost::core::demangle(typeid(held).name())) +
                        ", which the state's key cannot name");
 }
 
@@ -87,7 +93,7 @@ char leafOf(const dalt_mirel::ErrorHandlerStateMachine& machine) {
 // Each kind, a request with the requested state it will ask for and a notification with the
 // notified state it will pass on, and '+' when it is held more than once.
 void appendKinds(const std::array<unsigned, kinds>& held, const dalt_mirel::Container* container,
-                 std::string& key) {
+                 HeldCount count, std::string& key) {
     static constexpr std::array<char, kinds> letters{'R', 'C', 'F', 'L'};
     for (unsigned kind = 0; kind < kinds; ++kind) {
         if (held[kind] == 0) {
@@ -99,7 +105,7 @@ void appendKinds(const std::array<unsigned, kinds>& held, const dalt_mirel::Cont
         } else if (container != nullptr && kind == Notification) {
             key += std::to_string(static_cast<int>(container->currentState));
         }
-        if (held[kind] > 1) {
+        if (count == HeldCount::OnceOrMore && held[kind] > 1) {
             key += '+';
         }
     }
@@ -107,7 +113,7 @@ void appendKinds(const std::array<unsigned, kinds>& held, const dalt_mirel::Cont
 
 } // namespace
 
-std::string chartKey(const dalt_mirel::ErrorHandlerStateMachine& machine) {
+std::string chartKey(const dalt_mirel::ErrorHandlerStateMachine& machine, HeldCount count) {
     std::string key(1, leafOf(machine));
     const auto* container = machine.state_cast<const dalt_mirel::Container*>();
     if (container != nullptr) {
@@ -117,10 +123,10 @@ std::string chartKey(const dalt_mirel::ErrorHandlerStateMachine& machine) {
     }
     const Held held = readDeferred(machine);
     key += ' ';
-    appendKinds(held.before, container, key);
+    appendKinds(held.before, container, count, key);
     if (held.removal) {
         key += '/';
-        appendKinds(held.after, container, key);
+        appendKinds(held.after, container, count, key);
     }
     return key;
 }

@@ -5,9 +5,9 @@
 // handed back, so the key writes each with the value it will act on. A leaf that defers hands
 // its events back in one go, and each one reaches one party (a request the controller, a
 // notification the client) or ends the error, so what follows depends on which kinds stand
-// before the first held removal and which after it, and on whether a kind stands there once or
-// more (a platform call that fails once fails the first of them), not on how often: the key
-// holds that, which keeps the space of keys finite while requests pile up.
+// before the first held removal and which after it, not on how often; where a platform call may
+// fail once, which fails the first of them, also on whether a kind stands there once or more.
+// The key holds that, which keeps the space of keys finite while requests pile up.
 #pragma once
 
 #include <stdexcept>
@@ -26,6 +26,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string chartKey(const dvcprx::dalt_mirel::ErrorHandlerStateMachine& machine);
+// Whether the key tells a kind held once from one held more often: only where a platform call
+// may fail once.
+enum class HeldCount { Ignored, OnceOrMore };
+
+std::string chartKey(const dvcprx::dalt_mirel::ErrorHandlerStateMachine& machine, HeldCount count);
 
 } // namespace tarn::explorer

@@ -152,7 +152,7 @@ Outcome outcomeOf(Observations& observations, const Settings& settings, const Se
     Outcome outcome;
     outcome.verdict = verdictOf(judged(settings, run.play(alphabet()[letter])));
     outcome.calls = comparableCalls(run.lastCalls());
-    outcome.key = run.stateKey();
+    outcome.key = run.stateKey(settings.platformFaults);
     return outcome;
 }
 
@@ -178,7 +178,7 @@ WorkerResult explorePart(const std::vector<Id>& level, const Tree& tree, const K
                 result.breaches.push_back({parent, letter, describe(*breach)});
                 return result;
             }
-            std::string key = run.stateKey();
+            std::string key = run.stateKey(settings.platformFaults);
             const bool isNew = !seen.find(key) && found.insert(key).second;
             if (isNew) {
                 result.states.push_back({parent, letter, std::move(key)});
@@ -318,7 +318,7 @@ bool Explorer::run(const std::function<void(const Level&)>& progress) {
     {
         Observations observations;
         ModuleRun run(observations);
-        mSeen.insert(run.stateKey());
+        mSeen.insert(run.stateKey(mSettings.platformFaults));
     }
     for (std::size_t depth = 1; !mLevel.empty() && (mSettings.depth == 0 || depth <= mSettings.depth);
          ++depth) {

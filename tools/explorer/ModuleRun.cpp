@@ -115,7 +115,7 @@ std::optional<promises::Breach> ModuleRun::play(const std::string& letter) {
     return breach;
 }
 
-std::string ModuleRun::stateKey() {
+std::string ModuleRun::stateKey(bool platformFaults) {
     // A checker that found a breach judges nothing more, whatever its state says.
     std::string key = mChecker.stateKey() + (mChecker.breach() ? " broken |" : " |");
     for (const welt::SetId set : {welt::SetId::Primary, welt::SetId::Secondary}) {
@@ -144,7 +144,8 @@ std::string ModuleRun::stateKey() {
         key += held ? '1' : '0';
     }
     if (data.mStateMachine) {
-        key += " | " + chartKey(*data.mStateMachine);
+        key += " | " +
+               chartKey(*data.mStateMachine, platformFaults ? HeldCount::OnceOrMore : HeldCount::Ignored);
     }
     return key;
 }

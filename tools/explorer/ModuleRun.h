@@ -58,8 +58,9 @@ public:
     std::optional<promises::Breach> play(const std::string& letter);
     // The calls the module made in the last step, in order.
     const std::vector<promises::Outbound>& lastCalls() const { return mLastCalls; }
-    // Everything that decides what the run does from here on, the checker's judgement included.
-    std::string stateKey();
+    // Everything that decides what the run does from here on, the checker's judgement included,
+    // for runs whose platform answers or one that may fail a call once.
+    std::string stateKey(bool platformFaults);
 
 private:
     void tearDown();
