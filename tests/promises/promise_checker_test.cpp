@@ -1,6 +1,5 @@
 // The promise checker on small runs written as transcripts: each broken promise is reported with
 // the step after which it broke, and a run that keeps them all passes.
-#include <CommandParser.h>
 #include <PromiseChecker.h>
 #include <TranscriptSteps.h>
 
@@ -27,22 +26,15 @@ std::optional<Breach> checkRun(const std::string& transcript) {
     std::vector<RunStep> steps;
     std::string command;
     std::vector<std::string> lines;
-    std::vector<NestedInbound> nested;
     bool open = false;
     const auto close = [&] {
         if (open) {
             steps.push_back(sim::stepFromLines(command, lines));
-            steps.back().nested = nested;
         }
         lines.clear();
-        nested.clear();
     };
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind(">> ", 0) == 0) {
-            const std::string call = line.substr(3);
-            const std::size_t made = sim::stepFromLines("", lines).outbound.size();
-            nested.push_back({made, call, sim::inboundOf(sim::parseScenarioLine(call).command)});
-        } else if (line.rfind("> ", 0) == 0) {
+        if (line.rfind("> ", 0) == 0) {
             close();
             command = line.substr(2);
             open = true;
