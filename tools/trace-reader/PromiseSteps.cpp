@@ -168,6 +168,7 @@ struct PromiseSteps::Run {
         open(step.name, kind, step);
         if (step.refusal.empty()) {
             add(call::confirm(kind));
+            startUnheard = startUnheard || kind == Inbound::Kind::Disconnect;
         }
     }
 
@@ -244,18 +245,19 @@ struct PromiseSteps::Run {
             current->outbound.back().kind != Outbound::Kind::SetErrorPresent) {
             return;
         }
-        missedTrue = current->outbound.back().present;
+        startUnheard = current->outbound.back().present;
         current->outbound.pop_back();
     }
 
-    // A client heard an error's end whose start no client heard: it registered during the error,
-    // which the log does not show, before the step that ended it.
+    // A client heard an error's end whose start it did not hear: it registered during the error,
+    // which the log does not show (a client's registration is not traced), before the step that
+    // ended it.
     void clientCameDuringError() {
         const bool endHeard = std::any_of(current->outbound.begin(), current->outbound.end(),
                                           [](const Outbound& call) {
                                               return call.kind == Outbound::Kind::SetErrorPresent && !call.present;
                                           });
-        if (missedTrue && endHeard) {
+        if (startUnheard && endHeard) {
             RunStep registered;
             registered.command = "(not in the log) setClient";
             registered.inbound.kind = Inbound::Kind::Client;
@@ -263,7 +265,7 @@ struct PromiseSteps::Run {
         }
         if (std::any_of(current->outbound.begin(), current->outbound.end(),
                         [](const Outbound& call) { return call.kind == Outbound::Kind::SetErrorPresent; })) {
-            missedTrue = false;
+            startUnheard = false;
         }
     }
 
@@ -298,7 +300,9 @@ struct PromiseSteps::Run {
     std::string startsAfter;  // the last step that ran before the log starts; empty: none
     bool connectOpen = false; // and whether it was connectModule is not known yet
     bool clientRequestSeen = false;
-    bool missedTrue = false; // the last setErrorPresent was a true that no client heard
+    // The client that hears the next setErrorPresent may have heard no true: the last one was a
+    // true that no client heard, or a disconnect dropped the client since.
+    bool startUnheard = false;
     std::optional<Where> gap; // where the log first misses steps; nothing is judged from there on
 };
 
