@@ -253,10 +253,10 @@ struct PromiseSteps::Run {
     // which the log does not show (a client's registration is not traced), before the step that
     // ended it.
     void clientCameDuringError() {
-        const bool endHeard = std::any_of(current->outbound.begin(), current->outbound.end(),
-                                          [](const Outbound& call) {
-                                              return call.kind == Outbound::Kind::SetErrorPresent && !call.present;
-                                          });
+        const bool endHeard =
+            std::any_of(current->outbound.begin(), current->outbound.end(), [](const Outbound& call) {
+                return call.kind == Outbound::Kind::SetErrorPresent && !call.present;
+            });
         if (startUnheard && endHeard) {
             RunStep registered;
             registered.command = "(not in the log) setClient";
