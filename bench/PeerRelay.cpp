@@ -22,7 +22,7 @@ using dvcprx::dalt_mirel::SystemState;
 using Scheduler = sc::fifo_scheduler<>;
 
 class PeerMachine
-    : public sc::asynchronous_state_machine<PeerMachine, relay::Container<PeerMachine>, Scheduler> {
+    : public sc::asynchronous_state_machine<PeerMachine, relay::Container<PeerMachine, relay::BoostEvents>, Scheduler> {
 public:
     PeerMachine(my_context ctx, std::shared_ptr<IControllerState> service)
         : my_base(ctx), mService(std::move(service)) {}
@@ -116,7 +116,7 @@ PeerRelay::~PeerRelay() {
 // asks.
 void PeerRelay::requestSystemState(SystemState state) {
     mParts->scheduler.queue_event(
-        mParts->relay, boost::intrusive_ptr<const sc::event_base>(new relay::EvRequestSystemState(state)));
+        mParts->relay, boost::intrusive_ptr<const sc::event_base>(new relay::BoostEvents::EvRequestSystemState(state)));
 }
 
 void PeerRelay::run(const std::function<void()>& task) {

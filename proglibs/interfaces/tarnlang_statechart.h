@@ -17,6 +17,8 @@
 // are used, which are not comparable across DLLs.
 #pragma once
 
+#include "tarnlang_chart_allocator.h"
+#include "tarnlang_delivery_lock.h"
 #include "tarnlang_lazy_text.h"
 #include "tarnlang_trace.h"
 #include "tarnlang_type_names.h"
@@ -40,11 +42,16 @@ inline void stateLogging(const std::string& name, const std::string& text, int l
     stateLogging(name, LazyText(text), level);
 }
 
+// The machine's states, its events and its event queue come from the chart pool
+// (tarnlang_chart_allocator.h); its events are to be ChartEvents.
 template <class Derived, class InitialState, class Owner>
-class StateMachine : public boost::statechart::state_machine<Derived, InitialState> {
-    using Base = boost::statechart::state_machine<Derived, InitialState>;
+class StateMachine : public boost::statechart::state_machine<Derived, InitialState, ChartAllocator<void>> {
+    using Base = boost::statechart::state_machine<Derived, InitialState, ChartAllocator<void>>;
 
 public:
+    // The Boost machine underneath.
+    using BoostMachine = Base;
+
     StateMachine(const std::string& name, std::shared_ptr<Owner> owner, bool keepAlive)
         : mName(name), mTraceLevel(2), mWeakOwner(owner) {
         if (keepAlive) {
@@ -55,7 +62,7 @@ public:
     // Delivers an event from outside, with every event that its reactions post and every
     // deferred event that becomes due, under the machine's lock.
     template <class Event> void process_event(const Event& event) {
-        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        const std::lock_guard<DeliveryLock> lock(mMutex);
         stateLogging(mName, LazyText([&]() -> const std::string& {
                          return eventLine("Processing event [", event, "] current state [ ");
                      }),
@@ -97,13 +104,13 @@ public:
     }
 
     template <class Event> std::string eventName(const Event& event) const {
-        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        const std::lock_guard<DeliveryLock> lock(mMutex);
         return mTypeNames.shortName(typeid(event));
     }
 
     // "1: {Outer::Inner} 2: {Other} " for each active innermost state; empty when none is active.
     std::string currentStateNames() const {
-        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        const std::lock_guard<DeliveryLock> lock(mMutex);
         std::string names;
         appendStateNames(names);
         return names;
@@ -142,7 +149,7 @@ private:
     std::shared_ptr<Owner> mStrongOwner;
     std::weak_ptr<Owner> mWeakOwner;
     // Guards the delivery of events and, with it, the name cache.
-    mutable std::recursive_mutex mMutex;
+    mutable DeliveryLock mMutex;
     mutable TypeNames mTypeNames;
     // The buffer of eventLine, guarded by mMutex.
     std::string mLine;

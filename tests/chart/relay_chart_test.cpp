@@ -42,13 +42,13 @@ template <class Copy, class Original>
 constexpr bool sameReactions =
     mpl::equal<Shapes<typename Copy::reactions>, Shapes<typename Original::reactions>>::value;
 
-struct RelayMachine : sc::state_machine<RelayMachine, tarn::bench::relay::Container<RelayMachine>> {
+struct RelayMachine : sc::state_machine<RelayMachine, tarn::bench::relay::Container<RelayMachine, tarn::bench::relay::ModuleEvents>> {
     void requestSystemState(SystemState) {}
 };
 
 TEST(RelayChart, ListsTheReactionsOfTheModulesContainerAndNoErrorPresent) {
-    EXPECT_TRUE((sameReactions<tarn::bench::relay::Container<RelayMachine>, Container>));
-    EXPECT_TRUE((sameReactions<tarn::bench::relay::NoErrorPresent<RelayMachine>, NoErrorPresent>));
+    EXPECT_TRUE((sameReactions<tarn::bench::relay::Container<RelayMachine, tarn::bench::relay::ModuleEvents>, Container>));
+    EXPECT_TRUE((sameReactions<tarn::bench::relay::NoErrorPresent<RelayMachine, tarn::bench::relay::ModuleEvents>, NoErrorPresent>));
 }
 
 } // namespace

@@ -11,8 +11,7 @@ namespace tarn::explorer {
 namespace {
 
 namespace dalt_mirel = dvcprx::dalt_mirel;
-using MachineBase =
-    boost::statechart::state_machine<dalt_mirel::ErrorHandlerStateMachine, dalt_mirel::Container>;
+using MachineBase = dalt_mirel::ErrorHandlerStateMachine::BoostMachine;
 using EventPointer = boost::intrusive_ptr<const boost::statechart::event_base>;
 
 char eventLetter(const EventPointer& event) {
