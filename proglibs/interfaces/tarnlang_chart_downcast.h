@@ -20,6 +20,7 @@
 #pragma once
 
 #include <boost/assert.hpp>
+#include <boost/config.hpp>
 #include <boost/polymorphic_cast.hpp>
 #include <boost/statechart/event.hpp>
 #include <boost/statechart/event_base.hpp>
@@ -51,8 +52,19 @@ constexpr bool isPooledEvent =
 template <class Machine>
 constexpr bool isPooledMachine = IsChartAllocator<typename Machine::allocator_type>::value;
 
-template <class Target, class Source> Target checked(Source* object) {
+// Boost's check, for an object whose type is not the target's own; out of line, so that the
+// common case below stays small enough to inline at each of Statechart's many casts (one per
+// reaction tried).
+template <class Target, class Source> BOOST_NOINLINE void checkedAcrossTypes(Source* object) {
     BOOST_ASSERT(typeid(*object) == typeid(Pointee<Target>) || dynamic_cast<Target>(object) == object);
+}
+
+// Within one binary a class has one type_info, so comparing their addresses settles the common
+// case; the full comparison and the dynamic_cast decide the rest.
+template <class Target, class Source> BOOST_FORCEINLINE Target checked(Source* object) {
+    if (&typeid(*object) != &typeid(Pointee<Target>)) {
+        checkedAcrossTypes<Target>(object);
+    }
     return static_cast<Target>(object);
 }
 
