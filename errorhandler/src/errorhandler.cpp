@@ -59,21 +59,25 @@ void ErrorHandler::post(std::function<void()>&& task) const {
     mActiveObject->post(std::move(task));
 }
 
-// A queued task must find the handler alive, yet a shared reference in each task would not fit
+// A queued task must find the handler alive, yet a shared reference in a task would not fit
 // into std::function's own buffer (it holds trivially copyable captures only) and so cost a
-// heap block per task. Instead the queued tasks share one reference: the post that finds none
-// queued hands its own shared reference to its task, which on its run makes it the shared one;
-// every other task holds the handler by plain reference; the task that leaves none queued
-// drops the shared reference. While a task is queued, either the shared reference or the task
-// that will set it (or its poster, who holds the handler) keeps the handler alive. The count is
-// the only thing both sides write; the shared reference is written on the active object's
-// thread alone.
+// heap block per task. Instead the queued tasks share one reference, and every task holds the
+// handler by plain reference. The post that finds none queued takes a shared reference and
+// leaves it in mHandedOver; its task, on its run, moves it to mKeptAlive, and the task that
+// leaves none queued drops it. While a task is queued, either mKeptAlive or mHandedOver (or the
+// poster who is about to set it, and who holds the handler) keeps the handler alive.
+//
+// mHandedOver has one writer at a time: a post writes it only after the count was zero, which
+// it can be again only once the task that reads it has run. mKeptAlive is written on the active
+// object's thread alone. A queue dropped unrun leaves the handler holding itself, as its state
+// machine does anyway.
 template <class Work> void ErrorHandler::postKeepingAlive(Work work) {
     if (mKeptTasks.fetch_add(1) == 0) {
-        post([self = shared_from_this(), work = std::move(work)] {
-            self->mKeptAlive = self;
-            work(*self);
-            self->keptTaskDone();
+        mHandedOver = shared_from_this();
+        post([this, work = std::move(work)] {
+            mKeptAlive = std::move(mHandedOver);
+            work(*this);
+            keptTaskDone();
         });
         return;
     }

@@ -139,9 +139,11 @@ private:
 
     const std::shared_ptr<tarn::iface::ao::IActiveObject> mActiveObject;
     tarn::iface::ao::Inner<InnerData> mInner;
-    // What keeps the handler alive while tasks of postKeepingAlive are queued: their number,
-    // and one reference for all of them, written on the active object's thread only.
+    // What keeps the handler alive while tasks of postKeepingAlive are queued: their number;
+    // the reference that the post which found none queued hands to its task; and one reference
+    // for all of them, written on the active object's thread only.
     std::atomic<long> mKeptTasks{0};
+    std::shared_ptr<ErrorHandler> mHandedOver;
     std::shared_ptr<ErrorHandler> mKeptAlive;
 };
 
