@@ -43,8 +43,9 @@ inline void stateLogging(const std::string& name, const std::string& text, int l
 }
 
 // The machine's states, its events and its event queue come from the chart pool
-// (tarnlang_chart_allocator.h); its events are to be ChartEvents.
-template <class Derived, class InitialState, class Owner>
+// (tarnlang_chart_allocator.h); its events are to be ChartEvents. Lock is the lock around event
+// delivery: DeliveryLock, or SerialDelivery for a machine that only its one thread drives.
+template <class Derived, class InitialState, class Owner, class Lock = DeliveryLock>
 class StateMachine : public boost::statechart::state_machine<Derived, InitialState, ChartAllocator<void>> {
     using Base = boost::statechart::state_machine<Derived, InitialState, ChartAllocator<void>>;
 
@@ -62,7 +63,7 @@ public:
     // Delivers an event from outside, with every event that its reactions post and every
     // deferred event that becomes due, under the machine's lock.
     template <class Event> void process_event(const Event& event) {
-        const std::lock_guard<DeliveryLock> lock(mMutex);
+        const std::lock_guard<Lock> lock(mMutex);
         stateLogging(mName, LazyText([&]() -> const std::string& {
                          return eventLine("Processing event [", event, "] current state [ ");
                      }),
@@ -74,8 +75,10 @@ public:
                      mTraceLevel);
     }
 
+    // A machine that keeps its owner alive copies its strong reference, which is what locking
+    // the weak one would give, without the lock's compare-exchange loop.
     std::shared_ptr<Owner> getOwner() {
-        std::shared_ptr<Owner> owner = mWeakOwner.lock();
+        std::shared_ptr<Owner> owner = mStrongOwner ? mStrongOwner : mWeakOwner.lock();
         // The condition's text is part of the report; keep it as written.
         // clang-format off
         TARN_ASSERT(owner!=nullptr, "statemachine owner no longer alive!");
@@ -104,13 +107,13 @@ public:
     }
 
     template <class Event> std::string eventName(const Event& event) const {
-        const std::lock_guard<DeliveryLock> lock(mMutex);
+        const std::lock_guard<Lock> lock(mMutex);
         return mTypeNames.shortName(typeid(event));
     }
 
     // "1: {Outer::Inner} 2: {Other} " for each active innermost state; empty when none is active.
     std::string currentStateNames() const {
-        const std::lock_guard<DeliveryLock> lock(mMutex);
+        const std::lock_guard<Lock> lock(mMutex);
         std::string names;
         appendStateNames(names);
         return names;
@@ -149,7 +152,7 @@ private:
     std::shared_ptr<Owner> mStrongOwner;
     std::weak_ptr<Owner> mWeakOwner;
     // Guards the delivery of events and, with it, the name cache.
-    mutable DeliveryLock mMutex;
+    mutable Lock mMutex;
     mutable TypeNames mTypeNames;
     // The buffer of eventLine, guarded by mMutex.
     std::string mLine;

@@ -8,6 +8,8 @@
 // heap rather than failing.
 #include "tarnlang_chart_allocator.h"
 
+#include <boost/config.hpp>
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -32,12 +34,19 @@ Block* freeList = nullptr;
 std::size_t firstUnused = 0;
 std::atomic_flag busy = ATOMIC_FLAG_INIT;
 
+// Out of line, so that taking the lock uncontended stays a few instructions.
+BOOST_NOINLINE void waitForPool() {
+    do {
+        std::this_thread::yield();
+    } while (busy.test_and_set(std::memory_order_acquire));
+}
+
 // Uncontended in a chart driven from one thread: one exchange and one store.
 class SpinLock {
 public:
     SpinLock() {
-        while (busy.test_and_set(std::memory_order_acquire)) {
-            std::this_thread::yield();
+        if (busy.test_and_set(std::memory_order_acquire)) {
+            waitForPool();
         }
     }
     ~SpinLock() { busy.clear(std::memory_order_release); }
