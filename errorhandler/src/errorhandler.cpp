@@ -5,6 +5,7 @@
 // WeltErrorClient dropped by disconnectHandler, say) finds everything it uses alive.
 #include "errorhandler.h"
 
+#include "errorlist.h"
 #include "errorstate.h"
 
 #include <dalt_mirel_enums.h>
@@ -256,9 +257,10 @@ void ErrorHandler::registerClient(const std::shared_ptr<IErrorHandlerClient>& cl
 
 // Each list is the set's whole current content. The machine hears only when the summary over
 // both sets changes: the first counted error anywhere, or the last one gone everywhere.
-void ErrorHandler::evaluateErrors(bool primary, const std::vector<welt::Error>& errors) {
+void ErrorHandler::evaluateErrors(bool primary, ErrorListCopy* copy) {
+    const ErrorListCopy::Owned errors(copy);
     InnerData& data = mInner.get();
-    const bool holdsError = std::any_of(errors.begin(), errors.end(), [](const welt::Error& error) {
+    const bool holdsError = errors && std::any_of(errors->begin(), errors->end(), [](const welt::Error& error) {
         return error.getType() == controllerErrorType;
     });
     const bool presentBefore = anyErrorPresent(data.mErrorPresent);
@@ -338,9 +340,15 @@ void ErrorHandler::ControllerStateClient::notifySystemState(SystemState state) {
 ErrorHandler::WeltErrorClient::WeltErrorClient(std::shared_ptr<ErrorHandler> owner, bool primary)
     : mOwner(std::move(owner)), mPrimary(primary) {}
 
+// The task holds the list's copy and no more, so that it fits the task's own buffer: which set
+// the list came from is told by the task's code, not by a capture.
 void ErrorHandler::WeltErrorClient::errorsChanged(const std::vector<welt::Error>& errors) {
-    mOwner->postKeepingAlive(
-        [primary = mPrimary, errors](ErrorHandler& handler) { handler.evaluateErrors(primary, errors); });
+    ErrorListCopy* const copy = ErrorListCopy::of(errors);
+    if (mPrimary) {
+        mOwner->postKeepingAlive([copy](ErrorHandler& handler) { handler.evaluateErrors(true, copy); });
+        return;
+    }
+    mOwner->postKeepingAlive([copy](ErrorHandler& handler) { handler.evaluateErrors(false, copy); });
 }
 
 void ErrorHandler::WeltErrorClient::serviceNotification(std::int32_t) {}

@@ -28,6 +28,7 @@
 namespace tarn::dvcprx::dalt_mirel {
 
 class ErrorHandlerStateMachine;
+class ErrorListCopy;
 
 class ErrorHandler : public IErrorHandlerClient, public std::enable_shared_from_this<ErrorHandler> {
 public:
@@ -133,7 +134,8 @@ private:
     std::shared_ptr<tarn::iface::welt::IErrorSet> connectedErrorSet();
     std::shared_ptr<tarn::iface::welt::IErrorSet> connectedSecondaryErrorSet();
     void registerClient(const std::shared_ptr<IErrorHandlerClient>& client);
-    void evaluateErrors(bool primary, const std::vector<tarn::iface::welt::Error>& errors);
+    // Takes the copy over (null for an empty list).
+    void evaluateErrors(bool primary, ErrorListCopy* copy);
     void addControllerError(int code);
     void removeControllerError(int code);
 
