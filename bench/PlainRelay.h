@@ -18,8 +18,9 @@
 
 namespace tarn::bench {
 
-class PlainRelay : public boost::statechart::state_machine<PlainRelay, relay::Container<PlainRelay, relay::ModuleEvents>,
-                                                           lang::ChartAllocator<void>> {
+class PlainRelay
+    : public boost::statechart::state_machine<PlainRelay, relay::Container<PlainRelay, relay::ModuleEvents>,
+                                              lang::ChartAllocator<void>> {
 public:
     explicit PlainRelay(std::shared_ptr<dvcprx::dalt_mirel::ErrorHandler> owner) : mOwner(std::move(owner)) {}
     ~PlainRelay() override { terminate(); }

@@ -187,8 +187,8 @@ bool runSoak(std::ostream& out) {
         << " kB; largest growth after it: " << memory.peakGrowth() << " kB (limit " << kMemoryLimit << " kB) "
         << (small ? "met" : "MISSED") << "\n";
     const bool noHeap = gSteadyAllocations == 0;
-    out << "  heap allocations in the requests after the first million: " << gSteadyAllocations << " (limit 0) "
-        << (noHeap ? "met" : "MISSED") << "\n";
+    out << "  heap allocations in the requests after the first million: " << gSteadyAllocations
+        << " (limit 0) " << (noHeap ? "met" : "MISSED") << "\n";
     out << "soak: " << (exact ? "every call arrived exactly once" : "calls were lost or doubled") << "\n";
     return exact && small && noHeap;
 }

@@ -75,7 +75,8 @@ template <class Machine> struct Stopped;
 template <class Machine, class Events>
 struct Container
     : sc::state<Container<Machine, Events>, Machine, boost::mpl::list<NoErrorPresent<Machine, Events>>> {
-    using Base = sc::state<Container<Machine, Events>, Machine, boost::mpl::list<NoErrorPresent<Machine, Events>>>;
+    using Base =
+        sc::state<Container<Machine, Events>, Machine, boost::mpl::list<NoErrorPresent<Machine, Events>>>;
     using EvErrorAdded = typename Events::EvErrorAdded;
     using EvErrorRemoved = typename Events::EvErrorRemoved;
     using EvNotifySystemState = typename Events::EvNotifySystemState;

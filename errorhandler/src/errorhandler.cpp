@@ -260,9 +260,10 @@ void ErrorHandler::registerClient(const std::shared_ptr<IErrorHandlerClient>& cl
 void ErrorHandler::evaluateErrors(bool primary, ErrorListCopy* copy) {
     const ErrorListCopy::Owned errors(copy);
     InnerData& data = mInner.get();
-    const bool holdsError = errors && std::any_of(errors->begin(), errors->end(), [](const welt::Error& error) {
-        return error.getType() == controllerErrorType;
-    });
+    const bool holdsError =
+        errors && std::any_of(errors->begin(), errors->end(), [](const welt::Error& error) {
+            return error.getType() == controllerErrorType;
+        });
     const bool presentBefore = anyErrorPresent(data.mErrorPresent);
     data.mErrorPresent[primary] = holdsError;
     const bool presentAfter = anyErrorPresent(data.mErrorPresent);

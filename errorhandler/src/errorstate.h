@@ -60,8 +60,8 @@ struct Stopped;
 // Every event reaches the machine from a task on the handler's active object (the handler's
 // inner data, which holds the machine, is handed out on that thread only), so the thread
 // serialises delivery and the machine takes no lock of its own.
-class ErrorHandlerStateMachine
-    : public tarn::lang::StateMachine<ErrorHandlerStateMachine, Container, ErrorHandler, tarn::lang::SerialDelivery> {
+class ErrorHandlerStateMachine : public tarn::lang::StateMachine<ErrorHandlerStateMachine, Container,
+                                                                 ErrorHandler, tarn::lang::SerialDelivery> {
 public:
     explicit ErrorHandlerStateMachine(std::shared_ptr<ErrorHandler> owner);
     ~ErrorHandlerStateMachine() override;

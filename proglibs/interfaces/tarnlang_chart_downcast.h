@@ -46,8 +46,7 @@ template <class MostDerived, class T>
 std::true_type onChartAllocator(const boost::statechart::event<MostDerived, ChartAllocator<T>>*);
 std::false_type onChartAllocator(const void*);
 template <class Event>
-constexpr bool isPooledEvent =
-    decltype(onChartAllocator(static_cast<const Event*>(nullptr)))::value;
+constexpr bool isPooledEvent = decltype(onChartAllocator(static_cast<const Event*>(nullptr)))::value;
 
 template <class Machine>
 constexpr bool isPooledMachine = IsChartAllocator<typename Machine::allocator_type>::value;
@@ -80,16 +79,16 @@ using ::boost::polymorphic_downcast;
 
 // A state: chosen when the state's machine is on ChartAllocator.
 template <class Target, class MostDerived, class Context, class InnerInitial, history_mode historyMode>
-std::enable_if_t<tarn::lang::downcast::isPooledMachine<
-                     typename simple_state<MostDerived, Context, InnerInitial, historyMode>::outermost_context_type>,
+std::enable_if_t<tarn::lang::downcast::isPooledMachine<typename simple_state<
+                     MostDerived, Context, InnerInitial, historyMode>::outermost_context_type>,
                  Target>
 polymorphic_downcast(simple_state<MostDerived, Context, InnerInitial, historyMode>* state) {
     return tarn::lang::downcast::checked<Target>(state);
 }
 
 template <class Target, class MostDerived, class Context, class InnerInitial, history_mode historyMode>
-std::enable_if_t<tarn::lang::downcast::isPooledMachine<
-                     typename simple_state<MostDerived, Context, InnerInitial, historyMode>::outermost_context_type>,
+std::enable_if_t<tarn::lang::downcast::isPooledMachine<typename simple_state<
+                     MostDerived, Context, InnerInitial, historyMode>::outermost_context_type>,
                  Target>
 polymorphic_downcast(const simple_state<MostDerived, Context, InnerInitial, historyMode>* state) {
     return tarn::lang::downcast::checked<Target>(state);

@@ -22,7 +22,8 @@ public:
     void lock() {
         const std::thread::id self = std::this_thread::get_id();
         std::thread::id holder;
-        if (mHolder.compare_exchange_strong(holder, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+        if (mHolder.compare_exchange_strong(holder, self, std::memory_order_acquire,
+                                            std::memory_order_relaxed)) {
             mDepth = 1;
             return;
         }
@@ -44,7 +45,8 @@ public:
 private:
     void waitFor(std::thread::id self) {
         std::thread::id none;
-        while (!mHolder.compare_exchange_weak(none, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+        while (!mHolder.compare_exchange_weak(none, self, std::memory_order_acquire,
+                                              std::memory_order_relaxed)) {
             none = std::thread::id();
             std::this_thread::yield();
         }

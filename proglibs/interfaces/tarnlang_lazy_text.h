@@ -17,7 +17,8 @@ class LazyText {
 public:
     template <class Build, class = std::enable_if_t<std::is_invocable_r_v<std::string, const Build&>>>
     explicit LazyText(const Build& build)
-        : mSource(&build), mBuild([](const void* source, std::optional<std::string>& storage) -> const std::string& {
+        : mSource(&build),
+          mBuild([](const void* source, std::optional<std::string>& storage) -> const std::string& {
               const Build& builder = *static_cast<const Build*>(source);
               if constexpr (std::is_lvalue_reference_v<std::invoke_result_t<const Build&>>) {
                   return builder();
