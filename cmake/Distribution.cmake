@@ -181,7 +181,7 @@ endforeach()
 
 # README's section on integrating the module, as plain text: its headings on lines of their own,
 # without Markdown's marks.
-file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+file(READ ${PROJECT_SOURCE_DIR}/errorhandler/README.md readme)
 string(FIND "${readme}" "\n## Integrating the module\n" start)
 string(SUBSTRING "${readme}" ${start} -1 readme)
 string(SUBSTRING "${readme}" 1 -1 readme)
@@ -190,7 +190,7 @@ string(SUBSTRING "${readme}" 0 ${end} TARN_DIST_INTEGRATING)
 string(REGEX REPLACE "(^|\n)#+ " "\\1" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
 string(REPLACE "`" "" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
 string(REPLACE "**" "" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/errorhandler/README.md)
 
 set(TARN_DIST_README "Dalt_Mirel2 error handler ${PROJECT_VERSION} - ${TARN_DIST_PLATFORM}
 

@@ -1,4 +1,4 @@
-# README's example of reading a device's log: the reader's output on device.log, and the Gantt
+# The trace reader's README example of reading a device's log: the reader's output on device.log, and the Gantt
 # chart of its --mermaid file, each as README shows them.
 #   cmake -DREADER=... -DREADME=... -DLOG_FOLDER=<folder of device.log> -DMERMAID=<file>
 #         [-DEMULATOR=...] -P readme_example.cmake
@@ -15,6 +15,6 @@ file(READ ${README} readme)
 foreach(part out gantt)
     string(FIND "${readme}" "${${part}}" at)
     if(at EQUAL -1 OR "${${part}}" STREQUAL "")
-        message(FATAL_ERROR "README's section \"Reading a device's log\" does not show\n${${part}}")
+        message(FATAL_ERROR "the trace reader's README does not show\n${${part}}")
     endif()
 endforeach()
