@@ -14,6 +14,7 @@
 #include <tarn/dvcprx/dalt_mirel/IConnector.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -43,12 +44,79 @@ void clearSoftswitchTypes(const std::shared_ptr<welt::IErrorSet>& errorSet) {
     errorSet->removeErrors(softswitchClearedType, welt::OptionalString());
 }
 
+// A platform whose services are not up yet may answer with nothing; the handler reports it,
+// naming the call, and does without.
+template <class Object> bool answered(const std::shared_ptr<Object>& object, const char* call) {
+    if (!object) {
+        TARN_FATAL(call);
+    }
+    return object != nullptr;
+}
+
+const char* const noConnection = "IWelt::Connect returned null";
+const char* const noErrorSet = "openErrorSet returned null";
+const char* const noSecondaryErrorSet = "openSecondaryErrorSet returned null";
+const char* const noConnector = "IConnector::getConnector returned null";
+const char* const noControllerState = "getControllerState returned null";
+
+std::shared_ptr<IConnector> askConnector() {
+    auto connector = IConnector::getConnector();
+    answered(connector, noConnector);
+    return connector;
+}
+
+std::shared_ptr<IControllerState> askControllerState(IConnector& connector) {
+    auto service = connector.getControllerState();
+    answered(service, noControllerState);
+    return service;
+}
+
 // Asks for the connector anew and holds it, with its controller-state service, until the call
-// on the service has returned.
+// on the service has returned. Without either the call is dropped.
 template <class Call> void callControllerState(const Call& call) {
-    const auto connector = IConnector::getConnector();
-    const auto service = connector->getControllerState();
-    call(*service);
+    const auto connector = askConnector();
+    if (!connector) {
+        return;
+    }
+    if (const auto service = askControllerState(*connector)) {
+        call(*service);
+    }
+}
+
+// Everything a connection opens on the platform. It is opened whole before anything is
+// subscribed or handed out, since neither can be withdrawn: a connect that cannot open it all
+// lets go of what it opened and has changed nothing.
+struct Connection {
+    std::shared_ptr<welt::IWelt> welt;
+    std::shared_ptr<welt::IErrorSet> errorSet;
+    std::shared_ptr<welt::IErrorSet> secondaryErrorSet;
+    std::shared_ptr<IConnector> connector;
+    std::shared_ptr<IControllerState> controllerState;
+};
+
+std::optional<Connection> openConnection() {
+    Connection opened;
+    opened.welt = welt::IWelt::Connect();
+    if (!answered(opened.welt, noConnection)) {
+        return std::nullopt;
+    }
+    opened.errorSet = opened.welt->openErrorSet(clientName);
+    if (!answered(opened.errorSet, noErrorSet)) {
+        return std::nullopt;
+    }
+    opened.secondaryErrorSet = opened.welt->openSecondaryErrorSet(clientName);
+    if (!answered(opened.secondaryErrorSet, noSecondaryErrorSet)) {
+        return std::nullopt;
+    }
+    opened.connector = askConnector();
+    if (!opened.connector) {
+        return std::nullopt;
+    }
+    opened.controllerState = askControllerState(*opened.connector);
+    if (!opened.controllerState) {
+        return std::nullopt;
+    }
+    return opened;
 }
 
 } // namespace
@@ -116,25 +184,35 @@ template <class Event> void ErrorHandler::processEvent(const Event& event) {
     machine->process_event(event);
 }
 
+// Without a connector no client could ever reach the machine: the step is left undone, machine
+// and all, so that the host can register again once the connector is up.
 void ErrorHandler::registerHandler() {
+    const auto connector = askConnector();
+    if (!connector) {
+        return;
+    }
     auto machine = std::make_shared<ErrorHandlerStateMachine>(shared_from_this());
     mInner.get().mStateMachine = std::move(machine);
     mInner.get().mStateMachine->initiate();
     std::shared_ptr<IErrorHandler> server(new ErrorHandlerServer(shared_from_this()));
-    IConnector::getConnector()->setErrorHandler(std::move(server));
+    connector->setErrorHandler(std::move(server));
 }
 
 void ErrorHandler::connectHandler() {
+    std::optional<Connection> opened = openConnection();
+    if (!opened) {
+        return;
+    }
     InnerData& data = mInner.get();
     data.mErrorClient = std::make_shared<WeltErrorClient>(shared_from_this(), true);
     data.mSecondaryErrorClient = std::make_shared<WeltErrorClient>(shared_from_this(), false);
-    data.mWelt = welt::IWelt::Connect();
-    data.mErrorSet = data.mWelt->openErrorSet(clientName);
+    data.mWelt = std::move(opened->welt);
+    data.mErrorSet = std::move(opened->errorSet);
     data.mErrorSet->subscribe(clientName, data.mErrorClient);
-    data.mSecondaryErrorSet = data.mWelt->openSecondaryErrorSet(clientName);
+    data.mSecondaryErrorSet = std::move(opened->secondaryErrorSet);
     data.mSecondaryErrorSet->subscribe(clientName, data.mSecondaryErrorClient);
     std::shared_ptr<IControllerStateClient> client(new ControllerStateClient(shared_from_this()));
-    callControllerState([&client](IControllerState& service) { service.setClient(std::move(client)); });
+    opened->controllerState->setClient(std::move(client));
 }
 
 void ErrorHandler::stopHandler() {
@@ -149,6 +227,7 @@ void ErrorHandler::disconnectHandler() {
     data.mErrorSet.reset();
     data.mSecondaryErrorSet.reset();
     data.mWelt.reset();
+    answerForLeavingClient();
 }
 
 bool ErrorHandler::registered() {
@@ -177,10 +256,14 @@ void ErrorHandler::softswitchUnconsumed() {
 }
 
 // With no client there is nobody to prepare and nobody to confirm: the handler confirms in its
-// place, as the server's preparedForOff would, so that the chart does not wait for good.
+// place, as the server's preparedForOff would, so that the chart does not wait for good. A
+// client that is asked is marked as owing the answer while the chart waits for it (a task that
+// finds the chart gone on, after an early answer, asks without marking).
 void ErrorHandler::prepareForOff() {
     postKeepingAlive([](ErrorHandler& handler) {
         if (const auto client = handler.registeredClient()) {
+            InnerData& data = handler.mInner.get();
+            data.mClientPreparing = preparingForOff(data);
             client->prepareForOff();
             return;
         }
@@ -253,6 +336,31 @@ void ErrorHandler::registerClient(const std::shared_ptr<IErrorHandlerClient>& cl
         TARN_FATAL("mClient already set");
     }
     mInner.get().mClient = client;
+    answerForLeavingClient();
+}
+
+// PrepareForOff is a leaf, which state_downcast finds by the states' type ids, without the
+// dynamic_cast of state_cast.
+bool ErrorHandler::preparingForOff(const InnerData& data) {
+    const auto& machine = data.mStateMachine;
+    return machine && machine->state_downcast<const PrepareForOff*>() != nullptr;
+}
+
+// The server's answer: whoever sent it, nobody owes one any more.
+void ErrorHandler::preparedForOff() {
+    mInner.get().mClientPreparing = false;
+    processEvent(EvPreparedForOff());
+}
+
+// A client that goes (replaced, emptied or disconnected) before it answers the prepareForOff it
+// was asked will not answer: the handler answers in its place, as for a prepareForOff that found
+// no client. A prepareForOff still queued reaches the new client, which owes nothing yet; a late
+// answer of the one that went finds ErrorPresent, which drops it.
+void ErrorHandler::answerForLeavingClient() {
+    InnerData& data = mInner.get();
+    if (std::exchange(data.mClientPreparing, false) && preparingForOff(data)) {
+        processEvent(EvPreparedForOff());
+    }
 }
 
 // Each list is the set's whole current content. The machine hears only when the summary over
@@ -313,7 +421,7 @@ void ErrorHandler::ErrorHandlerServer::clearControllerError(int code) {
 }
 
 void ErrorHandler::ErrorHandlerServer::preparedForOff() {
-    mOwner->postKeepingAlive([](ErrorHandler& handler) { handler.processEvent(EvPreparedForOff()); });
+    mOwner->postKeepingAlive([](ErrorHandler& handler) { handler.preparedForOff(); });
 }
 
 void ErrorHandler::ErrorHandlerServer::requestSystemState(SystemState state) {

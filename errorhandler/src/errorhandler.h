@@ -82,13 +82,18 @@ public:
         std::shared_ptr<WeltErrorClient> mSecondaryErrorClient;
         // Keyed by the subscriber's mPrimary: whether that set's last list held a counted error.
         std::map<bool, bool> mErrorPresent{{false, false}, {true, false}};
+        // Whether mClient received the prepareForOff that the chart, in PrepareForOff, waits to
+        // have answered.
+        bool mClientPreparing = false;
     };
 
     explicit ErrorHandler(std::shared_ptr<tarn::iface::ao::IActiveObject> activeObject);
     ErrorHandler(const ErrorHandler&) = delete;
     ErrorHandler& operator=(const ErrorHandler&) = delete;
 
-    // Lifecycle steps, run by the module on the active object's thread.
+    // Lifecycle steps, run by the module on the active object's thread. A register or connect
+    // whose platform service answers with nothing is reported and changes nothing (registered()
+    // and connected() stay false), so that it can be run again later.
     void registerHandler();
     void connectHandler();
     void stopHandler();
@@ -131,6 +136,9 @@ private:
     // The following run inside tasks, on the active object's thread.
     template <class Event> void processEvent(const Event& event);
     std::shared_ptr<IErrorHandlerClient> registeredClient();
+    static bool preparingForOff(const InnerData& data);
+    void preparedForOff();
+    void answerForLeavingClient();
     std::shared_ptr<tarn::iface::welt::IErrorSet> connectedErrorSet();
     std::shared_ptr<tarn::iface::welt::IErrorSet> connectedSecondaryErrorSet();
     void registerClient(const std::shared_ptr<IErrorHandlerClient>& client);

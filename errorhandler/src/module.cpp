@@ -45,12 +45,14 @@ constexpr Precondition notStopped{[](const Handler& handler) { return !handler->
 } // namespace
 
 // One lifecycle step: its trace line, what it needs (in order; the first condition that fails
-// refuses the step), what it does and what it confirms. A refused step changes nothing and is not
-// confirmed, so the host learns that it did not run.
+// refuses the step), what it does, whether it was done (for the steps that a platform that
+// answers with nothing leaves undone; null for the others) and what it confirms. A refused or
+// undone step changes nothing and is not confirmed, so the host learns that it did not run.
 struct LifecycleStep {
     const char* name;
     std::array<Precondition, 4> preconditions;
     void (*work)(Handler& handler, const ActiveObject& activeObject);
+    bool (*done)(const Handler& handler);
     void (tarn::iface::vusk::Module::*confirm)();
 };
 
@@ -87,15 +89,16 @@ using Host = tarn::iface::vusk::Module;
 // library; the module's constructor does not use them, so the order in which the library's
 // files are initialised does not matter.)
 // clang-format off
-const LifecycleStep initStep{"initModule", {noHandler}, createErrorHandler, &Host::confirmInitModule};
+const LifecycleStep initStep{"initModule", {noHandler}, createErrorHandler, nullptr,
+                             &Host::confirmInitModule};
 const LifecycleStep registerStep{"registerModule", {handlerCreated, notRegistered}, registerHandler,
-                                 &Host::confirmRegisterModule};
+                                 registered.holds, &Host::confirmRegisterModule};
 const LifecycleStep connectStep{"connectModule", {handlerCreated, registered, notConnected}, connectHandler,
-                                &Host::confirmConnectModule};
+                                connected.holds, &Host::confirmConnectModule};
 const LifecycleStep stopStep{"stopModule", {handlerCreated, registered, connected, notStopped}, stopHandler,
-                             &Host::confirmStopModule};
+                             nullptr, &Host::confirmStopModule};
 const LifecycleStep disconnectStep{"disconnectModule", {handlerCreated, connected}, disconnectHandler,
-                                   &Host::confirmDisconnectModule};
+                                   nullptr, &Host::confirmDisconnectModule};
 // clang-format on
 
 } // namespace
@@ -137,6 +140,9 @@ void ErrorHandlerModule::postStep(const LifecycleStep& step) {
             }
         }
         step.work(handler, mActiveObject);
+        if (step.done && !step.done(handler)) {
+            return;
+        }
         (this->*step.confirm)();
     });
 }

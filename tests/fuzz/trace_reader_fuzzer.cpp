@@ -4,6 +4,7 @@
 #include <Analysis.h>
 #include <MermaidWriter.h>
 #include <SummaryWriter.h>
+#include <Verdict.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,8 @@ void read(const std::string& log, AnalysisSettings settings) {
     if (const PromiseSteps* promises = analysis.promises()) {
         promises->report(counts);
     }
-    writeMermaid(out, "fuzz", analysis.summary(), counts.datedTimes);
+    judge({}, counts, analysis.findings(), analysis.promises(), analysis.summary());
+    writeMermaid(out, "fuzz", analysis.summary(), counts);
 }
 
 } // namespace

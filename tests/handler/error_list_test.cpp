@@ -93,7 +93,8 @@ TEST_F(ErrorListTest, FlagsCarryOverToTheNextConnection) {
 
     deliver(mPrimarySubscriber, {});
 
-    EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded", "EvErrorRemoved"));
+    // The disconnect took the client that was asked to prepare, so the handler answered for it.
+    EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded", "EvPreparedForOff", "EvErrorRemoved"));
 }
 
 TEST_F(ErrorListTest, ListStillQueuedWhenItsSubscriberIsReleasedIsEvaluated) {

@@ -29,15 +29,16 @@ TEST_F(LifecycleTest, RegisterStartsTheMachineAndHandsOneServerToTheConnector) {
     EXPECT_THAT(fatalTexts(), IsEmpty());
 }
 
-TEST_F(LifecycleTest, ConnectSubscribesOneClientToEachSetThenHandsOneToTheControllerState) {
+// Everything is opened before the first subscription, which cannot be withdrawn.
+TEST_F(LifecycleTest, ConnectOpensEverythingThenSubscribesOneClientToEachSetAndHandsOneToTheControllerState) {
     registerHandler();
     {
         InSequence order;
         EXPECT_CALL(*mWelt, openErrorSet("DaltErrorHandler"));
-        EXPECT_CALL(*mErrorSet, subscribe("DaltErrorHandler", NotNull()));
         EXPECT_CALL(*mWelt, openSecondaryErrorSet("DaltErrorHandler"));
-        EXPECT_CALL(*mSecondaryErrorSet, subscribe("DaltErrorHandler", NotNull()));
         EXPECT_CALL(*mConnector, getControllerState());
+        EXPECT_CALL(*mErrorSet, subscribe("DaltErrorHandler", NotNull()));
+        EXPECT_CALL(*mSecondaryErrorSet, subscribe("DaltErrorHandler", NotNull()));
         EXPECT_CALL(*mControllerState, setClient(NotNull()));
     }
 

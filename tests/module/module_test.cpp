@@ -281,11 +281,11 @@ TEST_F(ModuleHostTest, WholeLifecycleReachesTheOutsideInOrder) {
 
     module().connectModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace connectModule", "< welt openErrorSet DaltErrorHandler",
-                                              "< primary subscribe DaltErrorHandler",
-                                              "< welt openSecondaryErrorSet DaltErrorHandler",
-                                              "< secondary subscribe DaltErrorHandler",
-                                              "< controller setClient", "< host confirmConnectModule"));
+    EXPECT_THAT(mJournal->take(),
+                ElementsAre("trace connectModule", "< welt openErrorSet DaltErrorHandler",
+                            "< welt openSecondaryErrorSet DaltErrorHandler",
+                            "< primary subscribe DaltErrorHandler", "< secondary subscribe DaltErrorHandler",
+                            "< controller setClient", "< host confirmConnectModule"));
 
     std::shared_ptr<IErrorHandler> server = heldErrorHandler();
     ASSERT_NE(server, nullptr);
@@ -515,6 +515,76 @@ TEST_P(StepOutOfOrderTest, IsRefusedReachesNothingAndLeavesTheRestOfTheOrderWork
 
 INSTANTIATE_TEST_SUITE_P(Roads, StepOutOfOrderTest, ::testing::ValuesIn(outOfOrder),
                          [](const ::testing::TestParamInfo<OutOfOrder>& road) { return road.param.name; });
+
+// A step in order whose platform service answers with nothing, after the steps before it.
+struct Undone {
+    const char* name;
+    std::vector<Step> before;
+    Step step;
+    void (*fail)();
+    const char* record;
+};
+
+void PrintTo(const Undone& road, std::ostream* out) {
+    *out << road.name;
+}
+
+const std::vector<Step> initialised{kInitModule};
+const std::vector<Step> registered{kInitModule, kRegisterModule};
+
+const Undone undone[] = {
+    {"RegisterWithoutConnector", initialised, kRegisterModule, [] { failNext(Lookup::GetConnector); },
+     "IConnector::getConnector returned null"},
+    {"ConnectWithoutErrorService", registered, kConnectModule, [] { welt::failNext(welt::Opening::Connect); },
+     "IWelt::Connect returned null"},
+    {"ConnectWithoutFirstSet", registered, kConnectModule,
+     [] { welt::failNext(welt::Opening::OpenErrorSet); }, "openErrorSet returned null"},
+    {"ConnectWithoutSecondSet", registered, kConnectModule,
+     [] { welt::failNext(welt::Opening::OpenSecondaryErrorSet); }, "openSecondaryErrorSet returned null"},
+    {"ConnectWithoutConnector", registered, kConnectModule, [] { failNext(Lookup::GetConnector); },
+     "IConnector::getConnector returned null"},
+    {"ConnectWithoutControllerState", registered, kConnectModule,
+     [] { failNext(Lookup::GetControllerState); }, "getControllerState returned null"},
+};
+
+class UndoneStepTest : public ModuleHostTest, public ::testing::WithParamInterface<Undone> {};
+
+// The step subscribes and hands out nothing and is not confirmed; run again, it is done and
+// confirmed, and the rest of the order works.
+TEST_P(UndoneStepTest, IsReportedNotConfirmedAndRunsAgainLater) {
+    const Undone& road = GetParam();
+    for (const Step& step : road.before) {
+        (module().*step.operation)();
+    }
+    settle();
+    mJournal->take();
+
+    road.fail();
+    (module().*road.step.operation)();
+    settle();
+    const std::vector<std::string> texts = mJournal->take();
+    EXPECT_THAT(only(texts, "fatal"), ElementsAre(std::string("fatal ") + road.record));
+    EXPECT_THAT(only(texts, "< host"), IsEmpty());
+    EXPECT_THAT(only(texts, "< connector"), IsEmpty());
+    EXPECT_THAT(only(texts, "< controller"), IsEmpty());
+    EXPECT_THAT(only(texts, "< primary"), IsEmpty());
+    EXPECT_THAT(only(texts, "< secondary"), IsEmpty());
+
+    std::vector<Step> rest{road.step};
+    for (const Step& step : stepsAfter(road.step)) {
+        rest.push_back(step);
+    }
+    for (const Step& step : rest) {
+        (module().*step.operation)();
+        settle();
+        const std::vector<std::string> later = mJournal->take();
+        EXPECT_THAT(only(later, "< host"), ElementsAre(confirmed(step))) << step.name;
+        EXPECT_THAT(only(later, "fatal"), IsEmpty()) << step.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, UndoneStepTest, ::testing::ValuesIn(undone),
+                         [](const ::testing::TestParamInfo<Undone>& road) { return road.param.name; });
 
 // A second register during an error keeps the running chart and the connector's one server.
 TEST_F(ModuleHostTest, SecondRegisterModuleDuringAnErrorKeepsTheErrorStanding) {

@@ -101,5 +101,28 @@ TEST_F(ConnectorTest, GetConnectorHandsOutTheInstalledConnectorUntilItIsRemoved)
     EXPECT_EQ(IConnector::getConnector()->connectorName(), "Dalt_Mirel2.connector");
 }
 
+// Each lookup fails once, then answers as before; getConnector also when a connector is
+// installed, and a reset disarms both.
+TEST_F(ConnectorTest, AFailedLookupAnswersNothingOnceAndResetDisarmsIt) {
+    failNext(Lookup::GetControllerState);
+    failNext(Lookup::GetControllerState);
+    EXPECT_TRUE(failsNext(Lookup::GetControllerState));
+    EXPECT_EQ(IConnector::getConnector()->getControllerState(), nullptr);
+    EXPECT_FALSE(failsNext(Lookup::GetControllerState));
+    EXPECT_NE(IConnector::getConnector()->getControllerState(), nullptr);
+
+    setConnector(std::make_shared<::testing::NiceMock<MockConnector>>());
+    failNext(Lookup::GetConnector);
+    EXPECT_EQ(IConnector::getConnector(), nullptr);
+    EXPECT_NE(IConnector::getConnector(), nullptr);
+
+    failNext(Lookup::GetConnector);
+    failNext(Lookup::GetControllerState);
+    resetConnector();
+    setConnector(nullptr);
+    EXPECT_NE(IConnector::getConnector(), nullptr);
+    EXPECT_NE(IConnector::getConnector()->getControllerState(), nullptr);
+}
+
 } // namespace
 } // namespace tarn::dvcprx::dalt_mirel

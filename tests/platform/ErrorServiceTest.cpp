@@ -231,5 +231,44 @@ TEST_F(ErrorServiceTest, ConnectHandsOutTheInstalledServiceUntilItIsRemoved) {
     EXPECT_EQ(IWelt::Connect()->serviceName(), "tarn.welt");
 }
 
+// Each opening fails once, then answers as before; the set's call is still observed.
+TEST_F(ErrorServiceTest, AFailedOpeningAnswersNothingOnceAndResetDisarmsIt) {
+    struct Case {
+        Opening opening;
+        std::function<std::shared_ptr<void>()> call;
+    };
+    const Case cases[] = {
+        {Opening::Connect, [] { return std::shared_ptr<void>(IWelt::Connect()); }},
+        {Opening::OpenErrorSet, [this] { return std::shared_ptr<void>(primary()); }},
+        {Opening::OpenSecondaryErrorSet, [this] { return std::shared_ptr<void>(secondary()); }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(static_cast<int>(each.opening));
+        failNext(each.opening);
+        failNext(each.opening);
+        EXPECT_TRUE(failsNext(each.opening));
+        EXPECT_EQ(each.call(), nullptr);
+        EXPECT_FALSE(failsNext(each.opening));
+        EXPECT_NE(each.call(), nullptr);
+
+        failNext(each.opening);
+        reset();
+        EXPECT_NE(each.call(), nullptr);
+    }
+
+    std::vector<Call::Kind> observed;
+    setCallObserver([&observed](const Call& call) { observed.push_back(call.kind); });
+    failNext(Opening::OpenErrorSet);
+    EXPECT_EQ(primary(), nullptr);
+    EXPECT_THAT(observed, ElementsAre(Call::Kind::OpenErrorSet));
+}
+
+TEST_F(ErrorServiceTest, AFailedConnectAnswersNothingWhateverServiceIsInstalled) {
+    setService(std::make_shared<::testing::NiceMock<MockWelt>>());
+    failNext(Opening::Connect);
+    EXPECT_EQ(IWelt::Connect(), nullptr);
+    EXPECT_NE(IWelt::Connect(), nullptr);
+}
+
 } // namespace
 } // namespace tarn::iface::welt

@@ -380,6 +380,15 @@ const std::vector<BrokenRun> brokenRuns{
 < client setErrorPresent false
 < controller requestSystemState SystemStateStandby
 )", Promise::LeavingError, "stop"},
+    // The module that kept waiting for the answer of a client that had gone: the error never
+    // ends, and a press after it is not answered.
+    {"WaitingForAClientThatWent", firstError + R"(
+> client none
+> errors primary
+= primary errorsChanged
+> client
+> softswitch
+)", Promise::Softswitch, "softswitch"},
     {"ErrorEndsWithoutAnErrorAfterTheClientLeft", R"(
 > client none
 > errors primary

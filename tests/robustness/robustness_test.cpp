@@ -328,6 +328,29 @@ TEST_F(Robustness, AfterDisconnectErrorServiceWritesAreReportedAndNothingIsCalle
 }
 
 // ---------------------------------------------------------------------------------------------
+// A platform whose services are not up yet, answering with nothing.
+
+// Every service fails at once: each failure is reported when the module reaches it, the steps
+// it meets are left undone, and the host that goes on trying ends with a working module.
+TEST_F(Robustness, ServicesThatAreNotUpAreReportedOneByOneUntilTheModuleComesUp) {
+    runAll({"fail welt", "fail primary", "fail secondary", "fail connector", "fail controller", "init"});
+    EXPECT_THAT(run("register"), ElementsAre("! fatal IConnector::getConnector returned null"));
+    EXPECT_THAT(linesStartingWith(run("register"), "< host"), ElementsAre("< host confirmRegisterModule"));
+    for (const char* record :
+         {"! fatal IWelt::Connect returned null", "! fatal openErrorSet returned null",
+          "! fatal openSecondaryErrorSet returned null", "! fatal getControllerState returned null"}) {
+        SCOPED_TRACE(record);
+        const Lines lines = run("connect");
+        EXPECT_THAT(linesStartingWith(lines, "!"), ElementsAre(record));
+        EXPECT_THAT(linesStartingWith(lines, "< host"), IsEmpty());
+    }
+    EXPECT_THAT(linesStartingWith(run("connect"), "< host"), ElementsAre("< host confirmConnectModule"));
+    runAll({"client"});
+    EXPECT_THAT(linesStartingWith(run("errors primary 2"), "< "),
+                ElementsAre("< controller requestSystemState SystemStateService", "< client prepareForOff"));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Lifecycle steps out of order or repeated.
 
 TEST_F(Robustness, StepsBeforeInitAreReportedNeitherRunNorConfirmed) {

@@ -22,9 +22,14 @@ TEST(FindingsTest, EachFromALogThatShowsIt) {
         {"a prepareForOff answered later than the stuck limit",
          registered("10:00:00.000") + firstError +
              event("10:05:00.000", "EvPreparedForOff", preparing, present),
+         "line 4 (2026-12-24 10:00:01.000): prepareForOff answered only after 299.000 s (4 min 59 s), by "
+         "EvPreparedForOff at line 7 (2026-12-24 10:05:00.000)\n"},
+        {"a prepareForOff left unanswered by the stop",
+         registered("10:00:00.000") + firstError + record("10:05:00.000", 1, "stopModule") +
+             event("10:05:00.000", "EvStop", preparing, "Stopped"),
          "line 4 (2026-12-24 10:00:01.000): prepareForOff unanswered for 299.000 s (4 min 59 s), until "
-         "EvPreparedForOff at line 7 (2026-12-24 10:05:00.000); no EvPreparedForOff came: the client did not "
-         "answer"},
+         "EvStop at "
+         "line 8 (2026-12-24 10:05:00.000); no EvPreparedForOff came: the client did not answer"},
         {"a prepareForOff still unanswered when the log ends",
          registered("10:00:00.000") + firstError +
              record("10:00:02.000", 2, "ErrorHandler::requestSystemState [state=SystemStateService]") +
@@ -54,9 +59,13 @@ TEST(FindingsTest, EachFromALogThatShowsIt) {
          registered("10:00:00.000") + record("10:00:01.000", 1, "initModule") +
              record("10:00:01.000", 0, "mErrorHandler already set"),
          "line 5 (2026-12-24 10:00:01.000): initModule refused: \"mErrorHandler already set\""},
-        {"a second client refused",
-         registered("10:00:00.000") + record("10:00:01.000", 0, "mClient already set"),
-         "line 4 (2026-12-24 10:00:01.000): setClient refused: \"mClient already set\""},
+        {"a second client", registered("10:00:00.000") + record("10:00:01.000", 0, "mClient already set"),
+         "line 4 (2026-12-24 10:00:01.000): a second setClient: \"mClient already set\"; the new client "
+         "replaces the first"},
+        // initModule has one refusal of its own; this record is an event's, before any chart.
+        {"a call refused after a step that ran",
+         record("10:00:00.000", 1, "initModule") + record("10:00:01.000", 0, "mStateMachine not set"),
+         "line 2 (2026-12-24 10:00:01.000): a call refused: \"mStateMachine not set\""},
         {"a gap while requests waited",
          registered("10:00:00.000") + firstError +
              event("10:00:02.000", "EvPreparedForOff", preparing, present) +
@@ -70,6 +79,54 @@ TEST(FindingsTest, EachFromALogThatShowsIt) {
     for (const auto& testCase : cases) {
         const ReadLog log({testCase.log});
         EXPECT_THAT(log.summary.str(), HasSubstr("  " + testCase.expected)) << testCase.name;
+    }
+}
+
+// An error round every few seconds, the first starting at the given second after 10:00.
+std::string errorRounds(int rounds, int everySeconds) {
+    std::string log = registered("10:00:00.000");
+    for (int round = 0; round < rounds; ++round) {
+        char start[32];
+        char gone[32];
+        std::snprintf(start, sizeof start, "10:%02d:%02d.000", (1 + round * everySeconds) / 60,
+                      (1 + round * everySeconds) % 60);
+        std::snprintf(gone, sizeof gone, "10:%02d:%02d.500", (1 + round * everySeconds) / 60,
+                      (1 + round * everySeconds) % 60);
+        log += event(start, "EvErrorAdded", noError, preparing, "EvErrorAdded [nErrors=1]") +
+               event(start, "EvPreparedForOff", preparing, present) +
+               event(gone, "EvErrorRemoved", present, noError, "EvErrorRemoved [nErrors=0]");
+    }
+    return log;
+}
+
+TEST(FindingsTest, NamesTheBurstOfAFlappingError) {
+    const ReadLog log({errorRounds(4, 2)});
+    EXPECT_THAT(
+        log.summary.str(),
+        HasSubstr("findings: 1\n  line 4 (2026-12-24 10:00:01.000): errors came and went 4 times in "
+                  "6.500 s, from line 4 (2026-12-24 10:00:01.000) to line 33 (2026-12-24 10:00:07.500): "
+                  "the error flaps (--flapping 3/60)\n"));
+}
+
+TEST(FindingsTest, FlappingFollowsTheRateGiven) {
+    const struct {
+        int rounds;
+        int everySeconds;
+        FlappingRate rate;
+        std::size_t bursts;
+    } cases[] = {
+        {2, 2, {3, 60}, 0},                     // two episodes are no burst
+        {3, 40, {3, 60}, 0},                    // three, but over 81 s
+        {3, 40, {3, 90}, 1}, {6, 2, {2, 1}, 0}, // one every 2 s is slower than two a second
+        {6, 2, {2, 2}, 1},
+    };
+    for (const auto& testCase : cases) {
+        AnalysisSettings settings;
+        settings.flapping = testCase.rate;
+        const ReadLog log({errorRounds(testCase.rounds, testCase.everySeconds)}, settings);
+        EXPECT_EQ(log.found.size(), testCase.bursts)
+            << testCase.rounds << " rounds every " << testCase.everySeconds << " s\n"
+            << log.summary.str();
     }
 }
 

@@ -131,14 +131,27 @@ TEST(InputTest, SkipsALastLineCutShort) {
     EXPECT_THAT(inLayout.summary.str(), HasSubstr("the last line is cut short: line 6, skipped"));
 }
 
+TEST(InputTest, NamesTheFirstRecordsNotUnderstoodAndCountsTheRest) {
+    std::string log = registered("10:00:00.000");
+    for (int number = 1; number <= 7; ++number) {
+        log += record("10:00:01.000", 2, "EvSomething [n=" + std::to_string(number) + "]");
+    }
+    const ReadLog read({log});
+    EXPECT_THAT(read.summary.str(), HasSubstr("; skipped 7 of the module not understood\n"
+                                              "  not understood: line 4 'EvSomething [n=1]'\n"));
+    EXPECT_THAT(read.summary.str(), HasSubstr("  not understood: line 8 'EvSomething [n=5]'\n"
+                                              "  and 2 more not understood\n"));
+}
+
 TEST(InputTest, ReadsSeveralLogsInOrderAndNamesEachLine) {
     const ReadLog log({registered("10:00:00.000") + event("10:00:01.000", "EvErrorAdded", noError, preparing),
                        event("11:00:00.000", "EvPreparedForOff", preparing, present)});
     EXPECT_THAT(log.timeline.str(), HasSubstr("log2:1     EvPreparedForOff"));
     EXPECT_THAT(
         log.summary.str(),
-        HasSubstr("log1:4 (2026-12-24 10:00:01.000): prepareForOff unanswered for 3599.000 s (59 min 59 s), "
-                  "until EvPreparedForOff at log2:1"));
+        HasSubstr(
+            "log1:4 (2026-12-24 10:00:01.000): prepareForOff answered only after 3599.000 s (59 min 59 s), "
+            "by EvPreparedForOff at log2:1"));
 }
 
 TEST(InputTest, ShowsInvalidUtf8Escaped) {

@@ -1,5 +1,6 @@
-// --promises over a log: the promises its levels let the checker judge, a log that keeps them
-// and one that breaks leaving an error.
+// --promises over a log: the promises its levels let the checker judge, logs that keep them
+// through the whole lifecycle, refused steps included, breaches named at their line, and where
+// the log stops being judged because it misses steps.
 #include "trace_log_fixture.h"
 
 #include <gmock/gmock.h>
@@ -9,6 +10,7 @@ namespace tarn::tracelog::logs {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 AnalysisSettings withPromises() {
     AnalysisSettings settings;
@@ -37,7 +39,8 @@ TEST(PromisesTest, AnErrorRoundThatKeepsThem) {
     EXPECT_FALSE(log.broken);
     EXPECT_THAT(log.summary.str(),
                 HasSubstr("promises: the log lets the checker judge 2 (filter during an error, "
-                          "the controller's side), 3 (leaving an error) and 4"));
+                          "the controller's side), 3 (leaving an error), 4 (requests honoured, against the "
+                          "module's own count) and 6 for the lifecycle steps"));
     EXPECT_THAT(log.summary.str(), HasSubstr("  each of them holds\n"));
 }
 
@@ -75,9 +78,8 @@ TEST(PromisesTest, StopsJudgingWhereTheLogMissesSteps) {
     EXPECT_THAT(log.summary.str(), HasSubstr("  judged up to line 14, where the log misses steps\n"));
 }
 
-TEST(PromisesTest, ALogWithoutLevelTwoLetsNoneBeJudged) {
-    const ReadLog log({registered("10:00:00.000") +
-                       machine("10:00:01.000", 3,
+TEST(PromisesTest, ALogWithoutLevelsOneAndTwoLetsNoneBeJudged) {
+    const ReadLog log({machine("10:00:01.000", 3,
                                "Processing event [EvErrorAdded] current state [ 1: {" + noError + "} ]")},
                       withPromises());
     EXPECT_FALSE(log.broken);
@@ -91,8 +93,90 @@ TEST(PromisesTest, ALogThatStartsAfterRegisteringIsJudgedAsRegistered) {
                              "EvRequestSystemState [state=SystemStateStandby]")},
                       withPromises());
     EXPECT_TRUE(log.broken);
-    EXPECT_THAT(log.summary.str(), HasSubstr("  the log starts after the module registered\n"));
+    EXPECT_THAT(log.summary.str(),
+                HasSubstr("  the log starts after the module's registerModule: the steps before are taken as "
+                          "run\n"));
     EXPECT_THAT(log.summary.str(), HasSubstr("promise 4 (requests honoured) broken at line 1"));
+}
+
+const std::string leftAtStop =
+    record("10:00:05.000", 1, "stopModule") + event("10:00:05.000", "EvStop", present, "Stopped") +
+    record("10:00:05.000", 2, "ErrorHandler::requestEngineReboot") +
+    record("10:00:05.000", 2, "ErrorHandler::requestSystemState [state=SystemStateStandby]");
+
+TEST(PromisesTest, TheWholeLifecycleWithRefusedStepsKeepsThem) {
+    const struct {
+        const char* name;
+        std::string log;
+    } cases[] = {
+        {"stopped during an error, disconnected, connected again",
+         intoError() + leftAtStop + record("10:00:06.000", 1, "disconnectModule") +
+             record("10:00:07.000", 1, "connectModule") + record("10:00:08.000", 1, "stopModule") +
+             record("10:00:08.000", 0, "mStateMachine already stopped")},
+        {"a second register during the error starts no new chart",
+         intoError() + record("10:00:04.000", 1, "registerModule") +
+             record("10:00:04.000", 0, "mStateMachine already set") + leftAtStop},
+        {"steps before their turn",
+         record("10:00:00.000", 1, "initModule") + record("10:00:00.000", 1, "stopModule") +
+             record("10:00:00.000", 0, "mStateMachine not set") + record("10:00:00.000", 1, "connectModule") +
+             record("10:00:00.000", 0, "mStateMachine not set") +
+             record("10:00:01.000", 1, "registerModule") + record("10:00:01.000", 1, "disconnectModule") +
+             record("10:00:01.000", 0, "mWelt not set")},
+        {"a log that starts at the stop", leftAtStop.substr(leftAtStop.find('\n') + 1)},
+    };
+    for (const auto& testCase : cases) {
+        const ReadLog log({testCase.log}, withPromises());
+        EXPECT_FALSE(log.broken) << testCase.name << "\n" << log.summary.str();
+    }
+}
+
+TEST(PromisesTest, AStepRunOutOfOrderBreaksTheLifecycle) {
+    const ReadLog log({registered("10:00:00.000") + record("10:00:01.000", 1, "registerModule")},
+                      withPromises());
+    EXPECT_THAT(log.summary.str(),
+                HasSubstr("promise 6 (exactly once, in order) broken at line 4, "
+                          "registerModule: 1 confirmations of the step where 0 belongs\n"));
+}
+
+TEST(PromisesTest, ARefusedRegisterLeavesTheErrorRunning) {
+    const ReadLog log({intoError() + record("10:00:03.500", 1, "registerModule") +
+                       record("10:00:03.500", 0, "mStateMachine already set") + lastErrorGone},
+                      withPromises());
+    EXPECT_THAT(log.summary.str(), HasSubstr("  ErrorPresent    1.000 s, entered 1 time\n"));
+    EXPECT_THAT(log.summary.str(), Not(HasSubstr("straight to ErrorPresent")));
+    EXPECT_THAT(log.summary.str(), Not(HasSubstr("misses steps")));
+    EXPECT_THAT(log.summary.str(), HasSubstr("  line 15 (2026-12-24 10:00:03.500): registerModule refused: "
+                                             "\"mStateMachine already set\""));
+}
+
+TEST(PromisesTest, StopsJudgingWhereALevelWasSwitchedOff) {
+    const struct {
+        const char* name;
+        std::string log;
+        const char* judgedUpTo;
+    } cases[] = {
+        // Level 2 off: the event's requests, if any, are not in the log.
+        {"an event without its line after",
+         intoError() + machine("10:00:04.000", 3,
+                               "Processing event [EvErrorRemoved] current state [ 1: {" + present + "} ]"),
+         "line 14"},
+        // All levels off while the error went and came back: the stop finds the chart in
+        // PrepareForOff, which the events it held back and the stopped chart drops tell.
+        {"a stop that drops what PrepareForOff held",
+         intoError() + record("10:00:05.000", 1, "stopModule") +
+             record("10:00:05.000", 2,
+                    "Discarded event tarn::dvcprx::dalt_mirel::iEvReqState in state "
+                    "tarn::dvcprx::dalt_mirel::Stopped") +
+             machine("10:00:05.000", 2, "Event processed [EvStop] new state [ 1: {Stopped} ]"),
+         "line 15"},
+    };
+    for (const auto& testCase : cases) {
+        const ReadLog log({testCase.log}, withPromises());
+        EXPECT_FALSE(log.broken) << testCase.name << "\n" << log.summary.str();
+        EXPECT_THAT(log.summary.str(), HasSubstr(std::string("  judged up to ") + testCase.judgedUpTo +
+                                                 ", where the log misses steps"))
+            << testCase.name;
+    }
 }
 
 } // namespace

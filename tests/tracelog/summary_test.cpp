@@ -116,6 +116,7 @@ TEST(SummaryTest, WithLevelOneAloneTellsNoStates) {
         log.summary.str(),
         HasSubstr("levels: 1; 0 fatal records\n  cannot tell without levels 2 and 3: any state of the chart, "
                   "any event\n"));
+    EXPECT_THAT(log.summary.str(), Not(HasSubstr("time in each state")));
 }
 
 TEST(SummaryTest, CountsNoTimeWhereTheLogsTimeGoesBack) {

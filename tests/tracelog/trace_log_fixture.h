@@ -2,7 +2,9 @@
 #pragma once
 
 #include <Analysis.h>
+#include <MermaidWriter.h>
 #include <SummaryWriter.h>
+#include <Verdict.h>
 
 #include <sstream>
 #include <string>
@@ -40,7 +42,7 @@ inline const std::string noError = "Container::NoErrorPresent";
 inline const std::string preparing = "Container::PrepareForOff";
 inline const std::string present = "Container::ErrorPresent";
 
-// A log read whole, with its summary written.
+// A log read whole, with its verdict, its summary and its pictures written.
 struct ReadLog {
     explicit ReadLog(const std::vector<std::string>& logs, AnalysisSettings settings = {}) {
         std::vector<std::string> names;
@@ -55,6 +57,9 @@ struct ReadLog {
         analysis.finish();
         counts = analysis.counts();
         found = analysis.findings().found();
+        verdict = judge({}, counts, analysis.findings(), analysis.promises(), analysis.summary());
+        chart = writeMermaid(mermaid, "log", analysis.summary(), counts);
+        stays = analysis.summary().stayCount();
         writeSummary(summary, counts, logs.size(), analysis.findings(), analysis.summary(),
                      analysis.positions());
         if (const PromiseSteps* promises = analysis.promises()) {
@@ -67,6 +72,10 @@ struct ReadLog {
 
     std::ostringstream timeline;
     std::ostringstream summary;
+    std::ostringstream mermaid;
+    Verdict verdict;
+    ChartExtent chart;
+    std::size_t stays = 0;
     InputCounts counts;
     std::vector<Finding> found;
     bool broken = false;

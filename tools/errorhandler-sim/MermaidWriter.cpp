@@ -205,14 +205,14 @@ std::vector<std::size_t> diagramStarts(const std::vector<Step>& steps, int perDi
 // A stretch of the run drawn as a coloured band.
 enum class Band { None, Lifecycle, Preparing, Present };
 
-const char* colourOf(Band band) {
+std::string colourOf(Band band) {
     switch (band) {
     case Band::Lifecycle:
-        return "rgb(228, 233, 242)";
+        return calls::cssRgb(calls::lifecycleColour);
     case Band::Preparing:
-        return "rgb(255, 236, 196)";
+        return calls::cssRgb(calls::preparingColour);
     case Band::Present:
-        return "rgb(255, 214, 214)";
+        return calls::cssRgb(calls::presentColour);
     case Band::None:
         break;
     }
@@ -245,7 +245,7 @@ public:
         if (band != mOpen) {
             close();
             if (band != Band::None) {
-                mText += std::string("    rect ") + colourOf(band) + '\n';
+                mText += "    rect " + colourOf(band) + '\n';
             }
             mOpen = band;
         }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Recorder.h"
+#include <DiagramStyle.h>
 
 #include <cstddef>
 #include <string>
@@ -24,8 +25,7 @@
 
 namespace tarn::sim {
 
-// Mermaid's default maxTextSize: a longer diagram is not drawn, only a message saying so.
-constexpr std::size_t kMermaidTextLimit = 50000;
+constexpr std::size_t kMermaidTextLimit = calls::mermaidTextLimit;
 
 // The commands a diagram holds at most by default: a run traced at levels 1 and 2 stays well
 // under the text limit, and a diagram stays short enough to read at its natural size.

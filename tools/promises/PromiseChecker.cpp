@@ -138,15 +138,18 @@ PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
 void PromiseChecker::followInbound(const Inbound& inbound) {
     switch (inbound.kind) {
     case Step::Client:
-        // Each registration is a client of its own, which has heard nothing yet.
+        // Each registration is a client of its own, which has heard nothing yet; the one it
+        // replaces owes no answer any more, as the module answers in its place.
         mClient = true;
         mHeard.reset();
         mClientLate = mErrorSpan || anyCountedError();
+        mWaiting = false;
         break;
     case Step::ClientNone:
         mClient = false;
         mHeard.reset();
         mClientLate = false;
+        mWaiting = false;
         break;
     case Step::Prepared:
         mWaiting = false;
@@ -188,6 +191,7 @@ PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
             mClient = false;
             mHeard.reset();
             mClientLate = false;
+            mWaiting = false;
             break;
         default:
             break;

@@ -85,7 +85,7 @@ private:
     // to the truth at rest from the first setErrorPresent it hears.
     bool mClientLate = false;
     std::optional<bool> mHeard; // the last setErrorPresent the registered client heard
-    bool mWaiting = false;      // a prepareForOff that a client received and nobody answered yet
+    bool mWaiting = false;      // a prepareForOff that the registered client received and has not answered
     // From the module's request for SystemStateService, its setErrorPresent(true) or the first
     // counted error a set reports to the running module, to its requestEngineReboot.
     bool mErrorSpan = false;

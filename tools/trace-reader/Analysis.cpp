@@ -4,7 +4,8 @@ namespace tarn::tracelog {
 
 Analysis::Analysis(AnalysisSettings settings, std::vector<std::string> names, std::ostream& out)
     : mSettings(std::move(settings)), mPositions(std::move(names)),
-      mTimeline(out, mPositions, mSettings.timeline), mFindings(mSettings.stuckSeconds, mPositions),
+      mTimeline(out, mPositions, mSettings.timeline),
+      mFindings(mSettings.stuckSeconds, mSettings.flapping, mPositions),
       mPromises(mSettings.promises ? std::make_unique<PromiseSteps>(mPositions) : nullptr),
       mSinks{&mTimeline, &mSummary, &mFindings}, mReader(*this),
       mInput(mSettings.layout, mSettings.window, mReader) {

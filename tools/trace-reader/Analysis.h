@@ -24,6 +24,7 @@ struct AnalysisSettings {
     RecordLayout layout = RecordLayout::standIn();
     TimeWindow window;
     double stuckSeconds = 30;
+    FlappingRate flapping;
     bool timeline = false; // written as the log is read, whatever its length
     bool promises = false;
 };

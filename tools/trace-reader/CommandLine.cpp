@@ -18,16 +18,32 @@ std::optional<double> seconds(const std::string& text) {
     return value;
 }
 
+// "N/SECONDS", N at least 2.
+std::optional<FlappingRate> flappingRate(const std::string& text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos || slash == 0) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const unsigned long episodes = std::strtoul(text.c_str(), &end, 10);
+    const auto limit = seconds(text.substr(slash + 1));
+    if (end != text.c_str() + slash || episodes < 2 || !limit) {
+        return std::nullopt;
+    }
+    return FlappingRate{episodes, *limit};
+}
+
 } // namespace
 
 std::string usage() {
     return "usage: errorhandler-trace [--format REGEX] [--since TIME] [--until TIME] [--stuck SECONDS]\n"
-           "                          [--mermaid FILE] [--promises] [--timeline] [--version] [--help] "
-           "[LOG...]\n"
+           "                          [--flapping N/SECONDS] [--mermaid FILE] [--promises] [--timeline]\n"
+           "                          [--version] [--help] [LOG...]\n"
            "\n"
            "Reads trace logs of the Dalt_Mirel2 error handler (records tagged DALT_MIREL2, levels 1 to 3\n"
            "and fatal records, among any other component's lines) and tells what the module did: a\n"
-           "timeline of its steps, a summary with what went wrong found first, and pictures.\n"
+           "verdict first, in one line, then a timeline of its steps, a summary with what went wrong found\n"
+           "first, and pictures.\n"
            "\n"
            "  LOG              a log file, read in the order given; - or none: standard input\n"
            "  --format REGEX   the lines' layout as a regular expression with the named groups time,\n"
@@ -42,14 +58,20 @@ std::string usage() {
            "  --stuck SECONDS  how long a prepareForOff may wait for its answer, and how long the log\n"
            "                   may be silent while requests are held back, before it is a finding\n"
            "                   (default 30)\n"
-           "  --mermaid FILE   write a Markdown file with a Gantt chart of the states over time and a\n"
-           "                   state diagram coloured by the time spent in each state\n"
+           "  --flapping N/SECONDS  N error episodes starting within SECONDS are a burst: the error flaps\n"
+           "                   (default 3/60)\n"
+           "  --mermaid FILE   write a Markdown file with a Gantt chart of the states over time, a lane\n"
+           "                   per state, and a state diagram with each state's share of the time\n"
            "  --promises       judge the module's promises over what the log shows\n"
            "  --timeline       one line per step, also for a long log (a short one gets it anyway)\n"
            "  --version        print the version\n"
            "\n"
-           "Exit status: 0 nothing found, 1 findings or a broken promise, 2 an error of the command\n"
-           "line or a file that cannot be read or written.\n";
+           "Exit status, as the verdict says:\n"
+           "  0  nothing found\n"
+           "  1  findings or a broken promise\n"
+           "  2  an error of the command line, or a file that cannot be opened, read or written\n"
+           "  3  no record of the module in the logs (or none between --since and --until)\n"
+           "  4  a log that is no trace log: empty, binary or compressed, or without a line in the layout\n";
 }
 
 std::optional<Options> parseCommandLine(const std::vector<std::string>& arguments, std::string& error) {
@@ -99,6 +121,17 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& argument
                 return std::nullopt;
             }
             options.stuckSeconds = *limit;
+        } else if (argument == "--flapping") {
+            const auto text = value();
+            if (!text) {
+                return std::nullopt;
+            }
+            const auto rate = flappingRate(*text);
+            if (!rate) {
+                error = "--flapping " + *text + " is not a rate: N/SECONDS, N at least 2, e.g. 3/60";
+                return std::nullopt;
+            }
+            options.flapping = *rate;
         } else if (argument.size() > 1 && argument[0] == '-') {
             error = "unknown option " + argument;
             return std::nullopt;

@@ -1,6 +1,7 @@
 // errorhandler-trace's command line.
 #pragma once
 
+#include "Findings.h"
 #include "TimeStamp.h"
 
 #include <optional>
@@ -14,6 +15,7 @@ struct Options {
     std::optional<TimeStamp> since;
     std::optional<TimeStamp> until;
     double stuckSeconds = 30;
+    FlappingRate flapping;
     std::optional<std::string> mermaid;
     bool promises = false;
     bool timeline = false;

@@ -6,6 +6,8 @@
 #include <ShownText.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 namespace tarn::tracelog {
 
@@ -13,13 +15,21 @@ namespace {
 
 constexpr std::size_t keptOfEachKind = 10;
 
+// "... not set" and "... already set": a precondition of the call that wrote it did not hold, and
+// the call was dropped. "mClient not set" is a notification without a client.
+bool refusedCall(std::string_view text) {
+    const auto endsWith = [text](std::string_view end) {
+        return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+    };
+    return text != "mClient not set" && (endsWith(" not set") || endsWith(" already set"));
+}
+
+// By the kinds' order, the worst first.
 const char* kindName(int kind) {
-    static const char* const names[] = {"unanswered prepareForOff",
-                                        "prepareForOff without a client",
-                                        "count below 0",
-                                        "events after EvStop",
-                                        "refused steps",
-                                        "gaps while requests waited"};
+    static const char* const names[] = {"unanswered prepareForOff",    "bursts of errors",
+                                        "prepareForOff answered late", "prepareForOff without a client",
+                                        "gaps while requests waited",  "count below 0",
+                                        "events after EvStop",         "refused steps"};
     return names[kind];
 }
 
@@ -30,15 +40,21 @@ std::optional<double> between(std::optional<double> from, std::optional<double> 
     return *to - *from;
 }
 
+bool inError(const std::string& state) {
+    return state == "PrepareForOff" || state == "ErrorPresent";
+}
+
 } // namespace
 
-void Findings::add(Kind kind, const Where& where, const std::string& timeText, std::string text) {
+void Findings::add(Kind kind, const Where& where, const std::string& timeText, std::string text,
+                   std::string headline) {
+    ++mCount;
     std::vector<Finding>& found = mFound[kind];
     if (found.size() >= keptOfEachKind) {
         ++mOmitted[kindName(static_cast<int>(kind))];
         return;
     }
-    found.push_back(Finding{where, timeText, std::move(text)});
+    found.push_back(Finding{where, timeText, std::move(text), std::move(headline)});
 }
 
 std::vector<Finding> Findings::found() const {
@@ -53,16 +69,35 @@ std::vector<Finding> Findings::found() const {
     return all;
 }
 
+std::optional<Finding> Findings::worst() const {
+    for (const auto& [kind, found] : mFound) {
+        if (!found.empty()) {
+            return found.front();
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t Findings::count() const {
+    return mCount;
+}
+
+std::string Findings::at(const Mark& mark) const {
+    return mPositions.of(mark.where) + " (" + calls::shown(mark.timeText) + ")";
+}
+
 void Findings::checkGap(const Step& step) {
     if (!step.time) {
         return;
     }
     if (mWaitingRequests > 0 && mLastTime && *step.time - *mLastTime > mStuck) {
+        const std::string silence = formatDuration(*step.time - *mLastTime);
         add(Kind::Gap, step.where, step.timeText,
-            "nothing for " + formatDuration(*step.time - *mLastTime) + " while " +
-                std::to_string(mWaitingRequests) + " system-state request" +
-                (mWaitingRequests == 1 ? "" : "s") + " of the client waited, held back since " +
-                mPositions.of(mFirstWaiting->where) + " (" + calls::shown(mFirstWaiting->timeText) + ")");
+            "nothing for " + silence + " while " + std::to_string(mWaitingRequests) +
+                " system-state request" + (mWaitingRequests == 1 ? "" : "s") +
+                " of the client waited, held back since " + at(*mFirstWaiting),
+            "the module was silent for " + silence + " while requests of the client waited, until " +
+                mPositions.of(step.where));
     }
     mLastTime = step.time;
 }
@@ -72,23 +107,25 @@ void Findings::step(const Step& step) {
     switch (step.kind) {
     case Step::Kind::Lifecycle:
         mPrepareJustSent = false;
-        mLastLifecycle = step.name;
+        mLastLifecycle = LastStep{step.name, step.refusal};
         return;
     case Step::Kind::Event:
         mPrepareJustSent = false;
         mLastLifecycle.reset();
         if (mState == "Stopped") {
             add(Kind::AfterStop, step.where, step.timeText,
-                "event " + calls::shown(step.name) +
-                    " processed after EvStop: the state machine has stopped");
+                "event " + calls::shown(step.name) + " processed after EvStop: the state machine has stopped",
+                "events came after the stop, first " + calls::shown(step.name) + " at " +
+                    mPositions.of(step.where));
         }
         if (step.nErrors) {
-            if (*step.nErrors < 0 && (!mCount || *mCount >= 0)) {
+            if (*step.nErrors < 0 && (!mErrorCount || *mErrorCount >= 0)) {
                 add(Kind::Negative, step.where, step.timeText,
                     calls::shown(step.name) + " brought the error count to " + std::to_string(*step.nErrors) +
-                        ": more errors removed than added");
+                        ": more errors removed than added",
+                    "the error count went below 0 at " + mPositions.of(step.where));
             }
-            mCount = step.nErrors;
+            mErrorCount = step.nErrors;
         }
         if (step.name == "EvRequestSystemState" &&
             (mState == "PrepareForOff" || (mState == "ErrorPresent" && !passesDuringError(step.state)))) {
@@ -97,21 +134,28 @@ void Findings::step(const Step& step) {
             }
         }
         return;
-    case Step::Kind::Fatal:
+    case Step::Kind::Fatal: {
+        const std::string text = "\"" + calls::shown(step.name) + "\"";
         if (step.name == "mClient not set" && mPrepareJustSent && mPrepare) {
             mPrepareNoClient = Mark{step.where, step.time, step.timeText};
             add(Kind::NoClient, step.where, step.timeText,
-                "\"mClient not set\" on the prepareForOff of " + mPositions.of(mPrepare->where) +
-                    ": no client heard it");
-        } else if (const Refusal refused = refusal(step.name); refused != Refusal::None) {
-            const std::string what = refused == Refusal::Client ? std::string("setClient")
-                                     : mLastLifecycle           ? *mLastLifecycle
-                                                                : std::string("a step");
+                text + " on the prepareForOff of " + mPositions.of(mPrepare->where) + ": no client heard it",
+                "a prepareForOff found no client at " + mPositions.of(step.where));
+        } else if (mLastLifecycle && mLastLifecycle->refusal == step.name) {
+            add(Kind::Refused, step.where, step.timeText, mLastLifecycle->name + " refused: " + text,
+                mLastLifecycle->name + " refused at " + mPositions.of(step.where) + ": " + text);
+        } else if (secondClient(step.name)) {
             add(Kind::Refused, step.where, step.timeText,
-                what + " refused: \"" + calls::shown(step.name) + "\"");
+                "a second setClient: " + text + "; the new client replaces the first",
+                "a second setClient at " + mPositions.of(step.where));
+        } else if (refusedCall(step.name)) {
+            add(Kind::Refused, step.where, step.timeText, "a call refused: " + text,
+                "a call refused at " + mPositions.of(step.where) + ": " + text);
         }
+        mLastLifecycle.reset();
         mPrepareJustSent = false;
         return;
+    }
     default:
         return;
     }
@@ -128,21 +172,79 @@ std::string Findings::whyUnanswered() const {
 void Findings::leavePrepareForOff(const StateChange& change) {
     const auto waited = between(mPrepare->time, change.time);
     if (waited && *waited > mStuck) {
-        add(Kind::Stuck, mPrepare->where, mPrepare->timeText,
-            "prepareForOff unanswered for " + formatDuration(*waited) + ", until " +
-                calls::shown(change.event) + " at " + mPositions.of(change.where) + " (" +
-                calls::shown(change.timeText) + "); " + whyUnanswered());
+        const Mark left{change.where, change.time, change.timeText};
+        const std::string wait = formatDuration(*waited);
+        if (change.event == "EvPreparedForOff") {
+            add(Kind::AnsweredLate, mPrepare->where, mPrepare->timeText,
+                "prepareForOff answered only after " + wait + ", by EvPreparedForOff at " + at(left) +
+                    (mPrepareNoClient
+                         ? "; no client was registered when it was sent (\"mClient not set\" at " +
+                               mPositions.of(mPrepareNoClient->where) + ")"
+                         : std::string()),
+                "a prepareForOff waited " + wait + " for its answer, from " + mPositions.of(mPrepare->where));
+        } else {
+            add(Kind::AnsweredLate, mPrepare->where, mPrepare->timeText,
+                "prepareForOff unanswered for " + wait + ", until " + calls::shown(change.event) + " at " +
+                    at(left) + "; " + whyUnanswered(),
+                "a prepareForOff waited " + wait + " unanswered, from " + mPositions.of(mPrepare->where));
+        }
     }
     mPrepare.reset();
     mPrepareNoClient.reset();
 }
 
+// A burst goes on while each episode starts within the rate's time of the one that many before it.
+void Findings::episodeStarts(const Mark& start) {
+    if (!start.time || mFlapping.episodes == 0) {
+        return;
+    }
+    mEpisodeStarts.push_back(start);
+    if (mEpisodeStarts.size() > mFlapping.episodes) {
+        mEpisodeStarts.pop_front();
+    }
+    const bool fast = mEpisodeStarts.size() == mFlapping.episodes &&
+                      *start.time - *mEpisodeStarts.front().time <= mFlapping.seconds;
+    if (!fast) {
+        closeBurst();
+        return;
+    }
+    if (!mBurst) {
+        mBurst = Burst{mEpisodeStarts.front(), start, mFlapping.episodes};
+        return;
+    }
+    mBurst->last = start;
+    ++mBurst->episodes;
+}
+
+void Findings::closeBurst() {
+    if (!mBurst) {
+        return;
+    }
+    const Burst burst = *mBurst;
+    mBurst.reset();
+    const std::string span = formatDuration(*burst.last.time - *burst.first.time);
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "%zu/%g", mFlapping.episodes, mFlapping.seconds);
+    add(Kind::Flapping, burst.first.where, burst.first.timeText,
+        "errors came and went " + std::to_string(burst.episodes) + " times in " + span + ", from " +
+            at(burst.first) + " to " + at(burst.last) + ": the error flaps (--flapping " + rate + ")",
+        "the error flapped: " + std::to_string(burst.episodes) + " error episodes in " + span + ", " +
+            mPositions.of(burst.first.where) + " to " + mPositions.of(burst.last.where));
+}
+
 void Findings::stateChange(const StateChange& change) {
+    const Mark mark{change.where, change.time, change.timeText};
     if (change.from == "PrepareForOff" && mPrepare) {
         leavePrepareForOff(change);
     }
+    if (inError(change.to) && !inError(change.from)) {
+        episodeStarts(mark);
+    }
+    if (mBurst && inError(change.from) && !inError(change.to) && mark.time) {
+        mBurst->last = mark; // the burst's last episode, over until another starts
+    }
     if (change.to == "PrepareForOff") {
-        mPrepare = Mark{change.where, change.time, change.timeText};
+        mPrepare = mark;
         mPrepareJustSent = true;
     }
     if (change.to == "NoErrorPresent" || change.to == "Stopped") {
@@ -150,22 +252,26 @@ void Findings::stateChange(const StateChange& change) {
         mFirstWaiting.reset();
     }
     if (change.event.empty()) {
-        mCount.reset(); // a new state machine counts from 0
+        mErrorCount.reset(); // a new state machine counts from 0
     }
     mState = change.to;
 }
 
 void Findings::end(std::optional<double> lastTime, const std::string& lastTimeText) {
+    closeBurst();
     if (!mPrepare) {
         return;
     }
     const auto waited = between(mPrepare->time, lastTime);
-    add(Kind::Stuck, mPrepare->where, mPrepare->timeText,
+    const bool noClient = mPrepareNoClient.has_value();
+    add(Kind::StuckAtEnd, mPrepare->where, mPrepare->timeText,
         "prepareForOff still unanswered when the log ends" +
             (waited ? " at " + calls::shown(lastTimeText) + ", " + formatDuration(*waited) + " later"
                     : std::string()) +
             ": the chart waits in PrepareForOff from " + calls::shown(mPrepare->timeText) + " on; " +
-            whyUnanswered());
+            whyUnanswered(),
+        "stuck in PrepareForOff since " + at(*mPrepare) + ": " +
+            (noClient ? "no client was registered to answer" : "the client never answered"));
 }
 
 } // namespace tarn::tracelog

@@ -25,6 +25,9 @@ void LogInput::noteTime() {
 
 void LogInput::readLine(const std::string& line, const Where& where, bool lastWithoutEnd) {
     ++mCounts.lines;
+    if (line.find('\0') != std::string::npos) {
+        ++mCounts.binary;
+    }
     mRecord.where = where;
     const LineKind kind = mLayout.read(line, mRecord);
     switch (kind) {
@@ -59,7 +62,9 @@ void LogInput::readLine(const std::string& line, const Where& where, bool lastWi
     noteTime();
     const ModuleLine recognised = recognise(mRecord);
     if (recognised.kind == ModuleLine::Kind::Unknown) {
-        ++mCounts.notUnderstood;
+        if (mCounts.notUnderstood++ < InputCounts::keptNotUnderstood) {
+            mCounts.firstNotUnderstood.emplace_back(where, mRecord.text.substr(0, 120));
+        }
         if (lastWithoutEnd) {
             mCounts.cutShort = where;
         }

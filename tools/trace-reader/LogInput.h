@@ -13,6 +13,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarn::tracelog {
 
@@ -31,6 +33,10 @@ struct InputCounts {
     std::optional<Where> firstUnreadable;
     std::string firstUnreadableText;
     std::optional<Where> cutShort; // a last line without its line end that could not be read
+    std::size_t binary = 0;        // lines holding a NUL byte, which no text log has
+    // The first records of the module whose text is none of its own, by line.
+    static constexpr std::size_t keptNotUnderstood = 5;
+    std::vector<std::pair<Where, std::string>> firstNotUnderstood;
 };
 
 class LogInput {

@@ -1,5 +1,7 @@
 #include "ModuleLine.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -154,15 +156,30 @@ std::optional<ModuleLine> discardedLine(std::string_view text) {
 
 } // namespace
 
-Refusal refusal(const std::string& fatalText) {
-    const std::string_view text = fatalText;
-    const auto endsWith = [text](std::string_view end) {
-        return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+bool refusesStep(const std::string& step, const std::string& fatalText) {
+    static const struct {
+        std::string_view step;
+        std::array<std::string_view, 4> refusals; // empty ones at the end
+    } refusals[] = {
+        {"initModule", {"mErrorHandler already set"}},
+        {"registerModule", {"mErrorHandler not set", "mStateMachine already set"}},
+        {"connectModule", {"mErrorHandler not set", "mStateMachine not set", "mWelt already set"}},
+        {"stopModule",
+         {"mErrorHandler not set", "mStateMachine not set", "mWelt not set",
+          "mStateMachine already stopped"}},
+        {"disconnectModule", {"mErrorHandler not set", "mWelt not set"}},
     };
-    if (text == "mClient not set" || !(endsWith(" already set") || endsWith(" not set"))) {
-        return Refusal::None;
+    for (const auto& entry : refusals) {
+        if (entry.step == step) {
+            return !fatalText.empty() &&
+                   std::find(entry.refusals.begin(), entry.refusals.end(), fatalText) != entry.refusals.end();
+        }
     }
-    return text == "mClient already set" ? Refusal::Client : Refusal::Step;
+    return false;
+}
+
+bool secondClient(const std::string& fatalText) {
+    return fatalText == "mClient already set";
 }
 
 bool passesDuringError(const std::string& state) {

@@ -33,11 +33,13 @@ struct ModuleLine {
 
 ModuleLine recognise(const LogRecord& record);
 
-// What a fatal record says of a call the module refused: a lifecycle step ("mErrorHandler already
-// set", "mErrorHandler not set", "mStateMachine not set"), a second client ("mClient already
-// set"), or nothing of the kind ("mClient not set" is a notification without a client).
-enum class Refusal { None, Step, Client };
-Refusal refusal(const std::string& fatalText);
+// Whether a fatal record refuses the lifecycle step whose trace line it follows: each step has
+// its own ("mErrorHandler already set" for a second initModule, "mWelt not set" for a stopModule
+// before connectModule, ...).
+bool refusesStep(const std::string& step, const std::string& fatalText);
+
+// "mClient already set": a second setClient, whose client replaces the first.
+bool secondClient(const std::string& fatalText);
 
 // Whether the chart passes a system state on during an error: reboot and shutdown only.
 bool passesDuringError(const std::string& state);

@@ -3,13 +3,16 @@
 #include "ModuleLine.h"
 #include <ShownText.h>
 
+#include <ChartRules.h>
 #include <PromiseChecker.h>
 #include <RunStep.h>
 #include <SystemStateNames.h>
+#include <tarn/dvcprx/dalt_mirel/SystemState.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarn::tracelog {
 
@@ -21,14 +24,60 @@ using promises::RunStep;
 
 namespace call = calls::call;
 
+Inbound::Kind lifecycleKind(const std::string& step) {
+    static const std::pair<const char*, Inbound::Kind> steps[] = {
+        {"initModule", Inbound::Kind::Init},
+        {"registerModule", Inbound::Kind::Register},
+        {"connectModule", Inbound::Kind::Connect},
+        {"stopModule", Inbound::Kind::Stop},
+        {"disconnectModule", Inbound::Kind::Disconnect},
+    };
+    for (const auto& [name, kind] : steps) {
+        if (step == name) {
+            return kind;
+        }
+    }
+    return Inbound::Kind::Other;
+}
+
+// The steps a host makes before the given one, in its order; disconnect follows connect.
+std::vector<Inbound::Kind> stepsBefore(Inbound::Kind step) {
+    using K = Inbound::Kind;
+    switch (step) {
+    case K::Register:
+        return {K::Init};
+    case K::Connect:
+        return {K::Init, K::Register};
+    case K::Stop:
+    case K::Disconnect:
+        return {K::Init, K::Register, K::Connect};
+    default:
+        return {};
+    }
+}
+
+const char* stepName(Inbound::Kind step) {
+    switch (step) {
+    case Inbound::Kind::Init:
+        return "initModule";
+    case Inbound::Kind::Register:
+        return "registerModule";
+    case Inbound::Kind::Connect:
+        return "connectModule";
+    default:
+        return "";
+    }
+}
+
 } // namespace
 
 // The step being gathered, checked once the next one starts. The log shows the module's
 // lifecycle steps and the chart's events as inbound calls; the handler's requests to the
 // controller as they are traced; the client's prepareForOff and setErrorPresent as the chart's
-// moves imply them (entering PrepareForOff, entering and leaving ErrorPresent). Confirmations of
-// the steps the module ran are taken as made; connect and disconnect, whose effects the log does
-// not show, are not passed on as lifecycle steps.
+// moves imply them (entering PrepareForOff, entering and leaving ErrorPresent). A lifecycle step
+// that the module ran is taken as confirmed, one it refused as not; the log holds no
+// confirmation. A soft-switch press is passed on as a call the checker does not judge, since
+// what answers it (the client's softswitchUnconsumed, the error sets' clearings) is not traced.
 struct PromiseSteps::Run {
     explicit Run(const Positions& where) : positions(where) {}
 
@@ -50,6 +99,7 @@ struct PromiseSteps::Run {
         current->line = static_cast<int>(step.where.line);
         current->inbound.kind = kind;
         currentAt = step.where;
+        movedFrom.reset();
     }
 
     void add(const Outbound& outbound) {
@@ -58,37 +108,68 @@ struct PromiseSteps::Run {
         }
     }
 
-    // A log that starts after the module registered: its events imply init and register.
-    void registeredBefore(const Step& step) {
-        if (registered) {
+    void missesSteps(const Where& where) {
+        if (!gap) {
+            gap = where;
+            current.reset();
+        }
+    }
+
+    void implied(Inbound::Kind kind, const Step& step) {
+        open(std::string("(before the log) ") + stepName(kind), kind, step);
+        add(call::confirm(kind));
+    }
+
+    // A log that starts later than the module's initModule: what its first step shows to have
+    // run before. An event needs a registered module; whether it was connected too is left open
+    // until a step tells.
+    void startsWith(Inbound::Kind kind, const Step& step) {
+        if (started) {
             return;
         }
-        registered = true;
-        startsRegistered = true;
-        open("(before the log) initModule", Inbound::Kind::Init, step);
-        add(call::confirm(Inbound::Kind::Init));
-        open("(before the log) registerModule", Inbound::Kind::Register, step);
-        add(call::confirm(Inbound::Kind::Register));
+        started = true;
+        if (kind == Inbound::Kind::Init || (kind != Inbound::Kind::Other && !step.refusal.empty())) {
+            return;
+        }
+        const std::vector<Inbound::Kind> before =
+            kind == Inbound::Kind::Other ? stepsBefore(Inbound::Kind::Connect) : stepsBefore(kind);
+        for (const Inbound::Kind earlier : before) {
+            implied(earlier, step);
+            startsAfter = stepName(earlier);
+        }
+        connectOpen = kind == Inbound::Kind::Other;
+    }
+
+    // A stop or disconnect that ran in a log that started before its connect showed.
+    void connectedBefore(Inbound::Kind kind, const Step& step) {
+        if (connectOpen && (kind == Inbound::Kind::Stop || kind == Inbound::Kind::Disconnect)) {
+            implied(Inbound::Kind::Connect, step);
+        }
+        if (kind == Inbound::Kind::Connect || kind == Inbound::Kind::Stop ||
+            kind == Inbound::Kind::Disconnect) {
+            connectOpen = false;
+        }
     }
 
     void lifecycle(const Step& step) {
-        Inbound::Kind kind = Inbound::Kind::Other;
-        if (step.name == "initModule") {
-            kind = Inbound::Kind::Init;
-        } else if (step.name == "registerModule") {
-            kind = Inbound::Kind::Register;
-            registered = true;
-        } else if (step.name == "stopModule") {
-            kind = Inbound::Kind::Stop;
+        const Inbound::Kind kind = lifecycleKind(step.name);
+        startsWith(kind, step);
+        if (step.refusal.empty()) {
+            connectedBefore(kind, step);
         }
         open(step.name, kind, step);
-        if (kind != Inbound::Kind::Other) {
+        if (step.refusal.empty()) {
             add(call::confirm(kind));
         }
     }
 
     void event(const Step& step) {
-        registeredBefore(step);
+        startsWith(Inbound::Kind::Other, step);
+        if (step.before && !step.after) {
+            // Level 2 is off here: what the event made the module do is not in the log.
+            missesSteps(step.where);
+            return;
+        }
         const bool stopping =
             current && current->inbound.kind == Inbound::Kind::Stop && current->outbound.size() == 1;
         if (step.name == "EvStop" && stopping) {
@@ -97,16 +178,17 @@ struct PromiseSteps::Run {
         Inbound::Kind kind = Inbound::Kind::Other;
         std::optional<std::int32_t> state;
         if (step.name == "EvRequestSystemState" || step.name == "EvNotifySystemState") {
+            clientRequestSeen = clientRequestSeen || step.name == "EvRequestSystemState";
             state = calls::parseSystemState(step.state);
             kind = !state                                ? Inbound::Kind::Other
                    : step.name == "EvRequestSystemState" ? Inbound::Kind::Request
                                                          : Inbound::Kind::ControllerState;
-        } else if (step.name == "EvSoftswitchPressed") {
-            kind = Inbound::Kind::Softswitch;
         } else if (step.name == "EvPreparedForOff") {
             kind = Inbound::Kind::Prepared;
         } else if (step.name == "EvStop") {
+            // A stop whose lifecycle line the log does not hold (level 1 off): it ran.
             kind = Inbound::Kind::Stop;
+            connectedBefore(kind, step);
         }
         open(step.state.empty() ? step.name : step.name + " " + step.state, kind, step);
         current->inbound.state = state.value_or(0);
@@ -115,14 +197,65 @@ struct PromiseSteps::Run {
         }
     }
 
+    // The request that follows an engine reboot asks for the client's last request. A log that
+    // starts late and shows none does not tell what that was: the module is taken at its word.
+    void leavingErrorAsks(std::int32_t state) {
+        if (startsAfter.empty() || clientRequestSeen || !current || current->outbound.empty() ||
+            current->outbound.back().kind != Outbound::Kind::RequestEngineReboot) {
+            return;
+        }
+        RunStep asked;
+        asked.command = "(before the log) requestSystemState " + calls::systemStateText(state);
+        asked.inbound.kind = Inbound::Kind::Request;
+        asked.inbound.state = state;
+        checkBefore(std::move(asked));
+        clientRequestSeen = true;
+    }
+
+    // A log that starts with the chart inside an error: the calls that brought it there.
+    void startsIn(const std::string& state) {
+        RunStep entered;
+        entered.command = "(before the log) " + state;
+        if (state == "PrepareForOff") {
+            entered.outbound = {call::requestSystemState(dvcprx::dalt_mirel::SystemState::SystemStateService),
+                                call::prepareForOff()};
+        } else if (state == "ErrorPresent") {
+            entered.outbound = {call::setErrorPresent(true)};
+        } else {
+            return;
+        }
+        checkBefore(std::move(entered));
+    }
+
+    // A step the log implies before the one being gathered, checked at once.
+    void checkBefore(RunStep step) {
+        step.line = current ? current->line : 0;
+        if (!breach && !gap && checker.check(step)) {
+            breach = *checker.breach();
+            breachAt = currentAt;
+        }
+    }
+
+    // Events that PrepareForOff defers and a stopped chart discards were held by PrepareForOff
+    // until the stop: the chart left PrepareForOff, whatever the log showed before.
+    void discarded(const Step& step) {
+        if (step.inState == "Stopped" && movedFrom && *movedFrom != "PrepareForOff" &&
+            promises::handles("PrepareForOff", step.name, promises::Handling::Defers)) {
+            missesSteps(step.where);
+        }
+    }
+
     const Positions& positions;
     promises::PromiseChecker checker;
     std::optional<RunStep> current;
     Where currentAt;
+    std::optional<std::string> movedFrom; // where the current step's event moved the chart from
     std::optional<promises::Breach> breach;
     Where breachAt;
-    bool registered = false;
-    bool startsRegistered = false;
+    bool started = false;
+    std::string startsAfter;  // the last step that ran before the log starts; empty: none
+    bool connectOpen = false; // and whether it was connectModule is not known yet
+    bool clientRequestSeen = false;
     std::optional<Where> gap; // where the log first misses steps; nothing is judged from there on
 };
 
@@ -141,6 +274,7 @@ void PromiseSteps::step(const Step& step) {
         return;
     case Step::Kind::Request: {
         if (const auto state = calls::parseSystemState(step.state)) {
+            run.leavingErrorAsks(*state);
             run.add(call::requestSystemState(*state));
         }
         return;
@@ -148,15 +282,8 @@ void PromiseSteps::step(const Step& step) {
     case Step::Kind::EngineReboot:
         run.add(call::requestEngineReboot());
         return;
-    case Step::Kind::Fatal:
-        // A refused lifecycle step is not confirmed.
-        if (run.current && refusal(step.name) == Refusal::Step) {
-            auto& calls = run.current->outbound;
-            calls.erase(
-                std::remove_if(calls.begin(), calls.end(),
-                               [](const Outbound& made) { return made.kind == Outbound::Kind::Confirm; }),
-                calls.end());
-        }
+    case Step::Kind::Discarded:
+        run.discarded(step);
         return;
     default:
         return;
@@ -165,13 +292,19 @@ void PromiseSteps::step(const Step& step) {
 
 void PromiseSteps::stateChange(const StateChange& change) {
     Run& run = *mRun;
-    if (change.unseen && !run.gap) {
+    if (change.unseen) {
         // What the module did in the steps the log misses is not known; judging on would blame it.
-        run.gap = change.where;
-        run.current.reset();
+        run.missesSteps(change.where);
     }
     if (run.gap) {
         return;
+    }
+    if (change.from.empty()) {
+        run.startsIn(change.to);
+        return;
+    }
+    if (run.current && !run.movedFrom) {
+        run.movedFrom = change.from;
     }
     if (change.to == "PrepareForOff") {
         run.add(call::prepareForOff());
@@ -193,30 +326,66 @@ bool PromiseSteps::broken() const {
     return mRun->breach.has_value();
 }
 
+namespace {
+
+std::string promiseText(const promises::Breach& breach) {
+    // The steps read from a log hold only calls the checker knows, so a breach names a promise.
+    const promises::Promise promise = breach.promise.value_or(promises::Promise::ExactlyOnce);
+    return "promise " + std::to_string(static_cast<int>(promise)) + " (" + promises::promiseName(promise) +
+           ")";
+}
+
+} // namespace
+
+std::optional<std::string> PromiseSteps::breachHeadline() const {
+    if (!mRun->breach) {
+        return std::nullopt;
+    }
+    return promiseText(*mRun->breach) + " broken at " + mRun->positions.of(mRun->breachAt);
+}
+
+bool PromiseSteps::judgesAny(const InputCounts& counts) {
+    return counts.levels.count(1) > 0 || counts.levels.count(2) > 0;
+}
+
 std::vector<std::string> PromiseSteps::report(const InputCounts& counts) const {
     std::vector<std::string> lines;
+    const bool lifecycle = counts.levels.count(1) > 0;
+    const std::string sixForTheLifecycle = "6 for the lifecycle steps (each runs in the host's order and is "
+                                           "refused out of it; a step that ran counts as confirmed)";
+    const std::string oneAndFive = "1 and 5, since the log holds neither the error sets' lists nor the "
+                                   "client's calls";
     if (counts.levels.count(2) == 0) {
-        lines.emplace_back("promises: none can be judged: the handler's requests and the chart's states are "
-                           "written at level 2, which the log does not hold");
-        return lines;
+        const std::string levelTwo = "the handler's requests and the chart's states are written at level 2, "
+                                     "which the log does not hold";
+        if (!lifecycle) {
+            lines.push_back("promises: none can be judged: " + levelTwo);
+            return lines;
+        }
+        lines.push_back("promises: the log lets the checker judge only " + sixForTheLifecycle +
+                        "; not 2, 3 and 4, since " + levelTwo + ", nor " + oneAndFive);
+    } else {
+        const std::string judged =
+            "promises: the log lets the checker judge 2 (filter during an error, the "
+            "controller's side), 3 (leaving an error), 4 (requests honoured, against the "
+            "module's own count)";
+        lines.push_back(lifecycle
+                            ? judged + " and " + sixForTheLifecycle + "; not " + oneAndFive +
+                                  ", nor the rest of 6, since it holds no error-set writes or device states"
+                            : judged + "; not " + oneAndFive +
+                                  ", nor 6, since it holds no lifecycle steps (level 1), confirmations, "
+                                  "error-set writes or device states");
     }
-    lines.emplace_back(
-        "promises: the log lets the checker judge 2 (filter during an error, the controller's "
-        "side), 3 (leaving an error) and 4 (requests honoured, against the module's own count); "
-        "not 1 and 5, since the log holds neither the error sets' lists nor the client's calls, "
-        "nor 6, since it holds no confirmations, error-set writes or device states");
     if (mRun->gap) {
         lines.push_back("  judged up to " + mRun->positions.of(*mRun->gap) + ", where the log misses steps");
     }
-    if (mRun->startsRegistered) {
-        lines.emplace_back("  the log starts after the module registered");
+    if (!mRun->startsAfter.empty()) {
+        lines.push_back("  the log starts after the module's " + mRun->startsAfter +
+                        ": the steps before are taken as run");
     }
     if (const auto& breach = mRun->breach) {
-        // The steps read from a log hold only calls the checker knows, so a breach names a promise.
-        const promises::Promise promise = breach->promise.value_or(promises::Promise::ExactlyOnce);
-        lines.push_back("  promise " + std::to_string(static_cast<int>(promise)) + " (" +
-                        promises::promiseName(promise) + ") broken at " + mRun->positions.of(mRun->breachAt) +
-                        ", " + calls::shown(breach->command) + ": " + breach->detail);
+        lines.push_back("  " + *breachHeadline() + ", " + calls::shown(breach->command) + ": " +
+                        breach->detail);
     } else {
         lines.emplace_back("  each of them holds");
     }

@@ -7,6 +7,7 @@
 #include "Step.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     // Which promises the log's levels let the checker judge, and what it found.
     std::vector<std::string> report(const InputCounts& counts) const;
     bool broken() const;
+    // "promise 3 (leaving an error) broken at line 14"; empty while none is.
+    std::optional<std::string> breachHeadline() const;
+    // Whether the log's levels let the checker judge any promise.
+    static bool judgesAny(const InputCounts& counts);
 
 private:
     struct Run;

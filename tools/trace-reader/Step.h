@@ -20,6 +20,9 @@ struct Step {
         Fatal,        // name: the record's text
     };
     Kind kind = Kind::Fatal;
+    // A lifecycle step the module refused: the text of the fatal record that follows its line.
+    // A refused step changes nothing; registerModule starts a new state machine only when run.
+    std::string refusal;
     Where where;
     std::string timeText;
     std::optional<double> time;
@@ -43,8 +46,9 @@ struct StateChange {
     bool unseen = false;
 };
 
-// What the reader hands its step, in the log's order: each step, then the state changes it
-// made, then what it discarded or left unconsumed; and at last where the log ended.
+// What the reader hands its sinks, in the log's order: each step, then the state changes it
+// made, then what it discarded or left unconsumed; and at last where the log ended. A lifecycle
+// step is handed on with the next record of the module, which tells whether it was refused.
 class StepSink {
 public:
     virtual ~StepSink() = default;

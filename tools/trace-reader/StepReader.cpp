@@ -57,7 +57,26 @@ void StepReader::closeEvent() {
     mEventParts.clear();
 }
 
+void StepReader::closeLifecycle(const std::string& refusal) {
+    if (!mLifecycle) {
+        return;
+    }
+    Step step = std::move(*mLifecycle);
+    mLifecycle.reset();
+    step.refusal = refusal;
+    mSink.step(step);
+    // Registering creates and starts a new state machine.
+    if (step.name == "registerModule" && refusal.empty()) {
+        moveTo("NoErrorPresent", step, std::string());
+    }
+}
+
 void StepReader::record(const LogRecord& record, const ModuleLine& line) {
+    if (mLifecycle) {
+        // A step's refusal is written by its own task, right after its trace line.
+        closeLifecycle(line.kind == Kind::Fatal && refusesStep(mLifecycle->name, line.name) ? line.name
+                                                                                            : std::string());
+    }
     switch (line.kind) {
     case Kind::Processing:
         openEvent(record, line.name);
@@ -93,17 +112,11 @@ void StepReader::record(const LogRecord& record, const ModuleLine& line) {
         mEvent->after = line.states;
         closeEvent();
         return;
-    case Kind::Lifecycle: {
+    case Kind::Lifecycle:
         closeEvent();
-        Step step = simpleStep(record, Step::Kind::Lifecycle);
-        step.name = line.name;
-        mSink.step(step);
-        // Registering creates and starts a new state machine.
-        if (line.name == "registerModule") {
-            moveTo("NoErrorPresent", step, std::string());
-        }
+        mLifecycle = simpleStep(record, Step::Kind::Lifecycle);
+        mLifecycle->name = line.name;
         return;
-    }
     case Kind::Request:
     case Kind::EngineReboot: {
         closeEvent();
@@ -127,6 +140,7 @@ void StepReader::record(const LogRecord& record, const ModuleLine& line) {
 
 void StepReader::end(std::optional<double> lastTime, const std::string& lastTimeText) {
     closeEvent();
+    closeLifecycle();
     mSink.end(lastTime, lastTimeText);
 }
 

@@ -38,6 +38,13 @@ void writeRead(std::ostream& out, const InputCounts& counts, std::size_t files, 
         out << "  the first line that is not a record: " << positions.of(*counts.firstUnreadable) << " '"
             << calls::shown(counts.firstUnreadableText) << "'\n";
     }
+    for (const auto& [where, text] : counts.firstNotUnderstood) {
+        out << "  not understood: " << positions.of(where) << " '" << calls::shown(text) << "'\n";
+    }
+    if (counts.notUnderstood > counts.firstNotUnderstood.size()) {
+        out << "  and " << counts.notUnderstood - counts.firstNotUnderstood.size()
+            << " more not understood\n";
+    }
     if (counts.cutShort) {
         out << "  the last line is cut short: " << positions.of(*counts.cutShort) << ", skipped\n";
     }
@@ -90,8 +97,10 @@ void writeSteps(std::ostream& out, const Summary& summary) {
         << plural(summary.engineReboots(), "engine reboot", "engine reboots") << " sent to the controller\n";
 }
 
-void writeStates(std::ostream& out, const Summary& summary, const Positions& positions) {
-    if (summary.entries().empty()) {
+void writeStates(std::ostream& out, const InputCounts& counts, const Summary& summary,
+                 const Positions& positions) {
+    // Without levels 2 and 3 only a new machine's NoErrorPresent is known, not how long it lasted.
+    if (summary.entries().empty() || (counts.levels.count(2) == 0 && counts.levels.count(3) == 0)) {
         return;
     }
     double followed = 0;
@@ -223,7 +232,7 @@ void writeSummary(std::ostream& out, const InputCounts& counts, std::size_t file
     writeUnseen(out, summary, positions);
     writeFindings(out, findings, positions);
     writeSteps(out, summary);
-    writeStates(out, summary, positions);
+    writeStates(out, counts, summary, positions);
     writeEpisodes(out, summary, positions);
     writeCounts(out, "held back while the client prepared for off", summary.heldBack());
     writeCounts(out, "filtered during an error", summary.filtered());

@@ -2,13 +2,18 @@
 #include "Analysis.h"
 #include "CommandLine.h"
 #include "MermaidWriter.h"
+#include "OutputSpool.h"
 #include "SummaryWriter.h"
+#include "Verdict.h"
+#include <DiagramStyle.h>
+#include <ShownText.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -23,13 +28,9 @@ namespace {
 
 using namespace tarn::tracelog;
 
-constexpr int statusClean = 0;
-constexpr int statusFound = 1;
-constexpr int statusError = 2;
-
 int fail(const std::string& message) {
     std::cerr << "errorhandler-trace: " << message << '\n';
-    return statusError;
+    return exitStatus::error;
 }
 
 std::string reason() {
@@ -71,6 +72,7 @@ int run(const Options& options) {
     }
     settings.window = TimeWindow(options.since, options.until);
     settings.stuckSeconds = options.stuckSeconds;
+    settings.flapping = options.flapping;
     settings.timeline = options.timeline;
     settings.promises = options.promises;
 
@@ -89,35 +91,65 @@ int run(const Options& options) {
         }
     }
 
-    Analysis analysis(std::move(settings), names, std::cout);
+    // The verdict comes first and is known only at the end: the timeline waits for it, in a
+    // temporary file where --timeline writes one of any length.
+    OutputSpool spool;
+    std::ostringstream shortTimeline;
+    if (options.timeline && !spool.open(error)) {
+        return fail(error);
+    }
+    std::ostream& timeline = options.timeline ? spool.stream() : shortTimeline;
+    Analysis analysis(std::move(settings), names, timeline);
+    std::vector<std::string> problems;
     for (std::size_t index = 0; index < files.size(); ++index) {
         std::istream& in = files[index] ? static_cast<std::istream&>(*files[index]) : std::cin;
+        const InputCounts before = analysis.counts();
         analysis.read(in, index);
         if (in.bad()) {
             return fail("cannot read " + names[index] + ": " + reason());
         }
+        if (const auto why =
+                unreadable(LogShape::of(before, analysis.counts()), options.format.has_value())) {
+            const std::string name = names[index] == "-" ? std::string("standard input") : names[index];
+            std::cerr << "errorhandler-trace: " << tarn::calls::shown(name) << ' ' << *why << '\n';
+            problems.push_back(tarn::calls::shown(name) + " " + *why);
+        }
     }
     analysis.finish();
+    if (!timeline) {
+        return fail("cannot write the timeline: " + reason());
+    }
 
+    const Verdict verdict =
+        judge(problems, analysis.counts(), analysis.findings(), analysis.promises(), analysis.summary());
+    std::cout << "verdict: " << verdict.sentence << '\n';
+    if (options.timeline ? !spool.copyTo(std::cout) : !(std::cout << shortTimeline.str())) {
+        return fail("cannot write the timeline: " + reason());
+    }
     writeSummary(std::cout, analysis.counts(), names.size(), analysis.findings(), analysis.summary(),
                  analysis.positions());
-    bool broken = false;
     if (const PromiseSteps* promises = analysis.promises()) {
         for (const std::string& line : promises->report(analysis.counts())) {
             std::cout << line << '\n';
         }
-        broken = promises->broken();
     }
     if (options.mermaid) {
-        writeMermaid(mermaid, names.size() == 1 ? names.front() : std::to_string(names.size()) + " logs",
-                     analysis.summary(), analysis.counts().datedTimes);
+        const ChartExtent drawn =
+            writeMermaid(mermaid, names.size() == 1 ? names.front() : std::to_string(names.size()) + " logs",
+                         analysis.summary(), analysis.counts());
         mermaid.close();
         if (!mermaid) {
             return fail("cannot write " + *options.mermaid + ": " + reason());
         }
+        if (drawn.staysLeftOut > 0) {
+            std::cerr << "errorhandler-trace: " << *options.mermaid << ": the Gantt chart draws the first "
+                      << drawn.staysDrawn << " of " << drawn.staysDrawn + drawn.staysLeftOut
+                      << " stays in a state, as many as Mermaid's limit of " << tarn::calls::mermaidTextLimit
+                      << " characters holds; --since and --until draw another part\n";
+        }
     }
     std::cout.flush();
-    return broken || !analysis.findings().found().empty() ? statusFound : statusClean;
+    return verdict.status;
 }
 
 } // namespace
@@ -132,15 +164,15 @@ int main(int argc, char** argv) {
     const auto options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
         std::cerr << "errorhandler-trace: " << error << '\n' << usage();
-        return statusError;
+        return exitStatus::error;
     }
     if (options->help) {
         std::cout << usage();
-        return statusClean;
+        return exitStatus::nothingFound;
     }
     if (options->version) {
         std::cout << "errorhandler-trace " << ERRORHANDLER_TRACE_VERSION << '\n';
-        return statusClean;
+        return exitStatus::nothingFound;
     }
     return run(*options);
 }

@@ -3,6 +3,9 @@
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/iface/standin/Installed.h>
 
+#include <array>
+#include <atomic>
+
 namespace tarn::dvcprx::dalt_mirel {
 
 namespace {
@@ -13,11 +16,23 @@ struct ConnectorState {
     iface::standin::Installed<IErrorHandler> server;
     iface::standin::Installed<IControllerStateClient> client;
     iface::standin::InstalledObserver<std::function<void(const ConnectorCall&)>> observer;
+    std::array<std::atomic<bool>, 2> failing{}; // by Lookup
 };
 
 ConnectorState& connectorState() {
     static ConnectorState state;
     return state;
+}
+
+std::atomic<bool>& failing(Lookup lookup) {
+    return connectorState().failing.at(static_cast<std::size_t>(lookup));
+}
+
+// Whether this call is to answer with nothing; it disarms the failure. Every lookup asks, so an
+// unarmed one only reads.
+bool takeFailure(Lookup lookup) {
+    std::atomic<bool>& armed = failing(lookup);
+    return armed.load() && armed.exchange(false);
 }
 
 void observe(ConnectorCall::Kind kind, SystemState systemState = SystemState{}) {
@@ -58,7 +73,7 @@ public:
 
     std::shared_ptr<IControllerState> getControllerState() override {
         static const std::shared_ptr<IControllerState> service = std::make_shared<BuiltInControllerState>();
-        return service;
+        return takeFailure(Lookup::GetControllerState) ? nullptr : service;
     }
 };
 
@@ -70,6 +85,9 @@ std::shared_ptr<IConnector> builtInConnector() {
 } // namespace
 
 std::shared_ptr<IConnector> IConnector::getConnector() {
+    if (takeFailure(Lookup::GetConnector)) {
+        return nullptr;
+    }
     return connectorState().installed.getOr(builtInConnector);
 }
 
@@ -89,9 +107,20 @@ std::shared_ptr<IControllerStateClient> heldControllerStateClient() {
     return connectorState().client.get();
 }
 
+void failNext(Lookup lookup) {
+    failing(lookup) = true;
+}
+
+bool failsNext(Lookup lookup) {
+    return failing(lookup);
+}
+
 void resetConnector() {
     connectorState().server.install(nullptr);
     connectorState().client.install(nullptr);
+    for (std::atomic<bool>& armed : connectorState().failing) {
+        armed = false;
+    }
 }
 
 } // namespace tarn::dvcprx::dalt_mirel

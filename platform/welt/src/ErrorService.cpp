@@ -3,6 +3,7 @@
 #include <tarn/iface/standin/Installed.h>
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <utility>
 
@@ -25,6 +26,7 @@ struct SetContent {
 struct ServiceState {
     std::mutex mutex;
     SetContent sets[2];
+    std::array<bool, 3> failing{}; // by Opening
     standin::InstalledObserver<std::function<void(const Call&)>> callObserver;
     standin::InstalledObserver<ReportObserver> reportObserver;
 };
@@ -73,6 +75,12 @@ void observe(const Call& call) {
     if (const auto observer = serviceState().callObserver.get()) {
         (*observer)(call);
     }
+}
+
+bool takeFailure(Opening opening) {
+    ServiceState& state = serviceState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    return std::exchange(state.failing.at(static_cast<std::size_t>(opening)), false);
 }
 
 void subscribe(SetId set, const std::string& clientName, std::shared_ptr<IErrorClient> client) {
@@ -177,12 +185,25 @@ std::size_t subscriberCount(SetId set) {
     return content(state, set).subscribers.size();
 }
 
+void failNext(Opening opening) {
+    ServiceState& state = serviceState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    state.failing.at(static_cast<std::size_t>(opening)) = true;
+}
+
+bool failsNext(Opening opening) {
+    ServiceState& state = serviceState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    return state.failing.at(static_cast<std::size_t>(opening));
+}
+
 void reset() {
     SetContent dropped[2];
     {
         ServiceState& state = serviceState();
         const std::lock_guard<std::mutex> lock(state.mutex);
         std::swap(dropped, state.sets);
+        state.failing = {};
     }
     // The subscribers are let go here, without the lock: their destructors may call back.
 }

@@ -12,6 +12,9 @@ namespace tarn::iface::welt::detail {
 // Tells the host's call observer, if any, of a call the service received.
 void observe(const Call& call);
 
+// Whether this call is to answer with nothing (failNext); it disarms the failure.
+bool takeFailure(Opening opening);
+
 void subscribe(SetId set, const std::string& clientName, std::shared_ptr<IErrorClient> client);
 void addError(SetId set, const Error& error);
 void removeErrors(SetId set, ErrorType type, const OptionalString& code);

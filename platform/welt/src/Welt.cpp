@@ -54,21 +54,23 @@ public:
     std::string serviceName() const override { return "tarn.welt"; }
 
     std::shared_ptr<IErrorSet> openErrorSet(const std::string& clientName) override {
-        return open(Call::Kind::OpenErrorSet, SetId::Primary, clientName);
+        return open(Call::Kind::OpenErrorSet, SetId::Primary, clientName, Opening::OpenErrorSet);
     }
 
     std::shared_ptr<IErrorSet> openSecondaryErrorSet(const std::string& clientName) override {
-        return open(Call::Kind::OpenSecondaryErrorSet, SetId::Secondary, clientName);
+        return open(Call::Kind::OpenSecondaryErrorSet, SetId::Secondary, clientName,
+                    Opening::OpenSecondaryErrorSet);
     }
 
 private:
-    static std::shared_ptr<IErrorSet> open(Call::Kind kind, SetId set, const std::string& clientName) {
+    static std::shared_ptr<IErrorSet> open(Call::Kind kind, SetId set, const std::string& clientName,
+                                           Opening opening) {
         Call call;
         call.kind = kind;
         call.set = set;
         call.clientName = clientName;
         detail::observe(call);
-        return errorSet(set);
+        return detail::takeFailure(opening) ? nullptr : errorSet(set);
     }
 };
 
@@ -85,6 +87,9 @@ std::shared_ptr<IWelt> inProcessService() {
 } // namespace
 
 std::shared_ptr<IWelt> IWelt::Connect() {
+    if (detail::takeFailure(Opening::Connect)) {
+        return nullptr;
+    }
     return installedService().getOr(inProcessService);
 }
 

@@ -26,7 +26,18 @@ TARN_CONNECTOR_API void setConnectorCallObserver(std::function<void(const Connec
 TARN_CONNECTOR_API std::shared_ptr<IErrorHandler> heldErrorHandler();
 TARN_CONNECTOR_API std::shared_ptr<IControllerStateClient> heldControllerStateClient();
 
-// Drops what the built-in connector and its service hold.
+// The calls that a host can make answer with nothing (an empty pointer), as on a device whose
+// connector or controller-state service is not up yet.
+enum class Lookup { GetConnector, GetControllerState };
+
+// Makes the next such call answer with nothing; the calls after it answer as before, and arming
+// one that is armed changes nothing. getConnector fails whichever connector is installed,
+// getControllerState only on the built-in one.
+TARN_CONNECTOR_API void failNext(Lookup lookup);
+// Whether the next such call will answer with nothing.
+TARN_CONNECTOR_API bool failsNext(Lookup lookup);
+
+// Drops what the built-in connector and its service hold, and disarms every failNext.
 TARN_CONNECTOR_API void resetConnector();
 
 } // namespace tarn::dvcprx::dalt_mirel

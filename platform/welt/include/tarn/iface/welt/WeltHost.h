@@ -44,8 +44,20 @@ TARN_WELT_API void serviceNotification(SetId set, std::int32_t value);
 TARN_WELT_API std::vector<Error> errors(SetId set);
 TARN_WELT_API std::size_t subscriberCount(SetId set);
 
-// Drops every subscriber and empties both sets, as a fresh service would be. The observers and
-// an installed service stay. Call it before unloading a library whose objects subscribed.
+// The calls that a host can make answer with nothing (an empty pointer), as on a device whose
+// error service is not up yet.
+enum class Opening { Connect, OpenErrorSet, OpenSecondaryErrorSet };
+
+// Makes the next such call answer with nothing; the calls after it answer as before, and arming
+// one that is armed changes nothing. Connect fails whichever service is installed, the two
+// openings only on the in-process service, where the call observer still sees the call.
+TARN_WELT_API void failNext(Opening opening);
+// Whether the next such call will answer with nothing.
+TARN_WELT_API bool failsNext(Opening opening);
+
+// Drops every subscriber and empties both sets, as a fresh service would be, and disarms every
+// failNext. The observers and an installed service stay. Call it before unloading a library
+// whose objects subscribed.
 TARN_WELT_API void reset();
 
 } // namespace tarn::iface::welt
