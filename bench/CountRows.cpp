@@ -19,7 +19,7 @@ constexpr long kRoundsPerBurst = 100;
 
 // The module's chart on its logged base, in process, over the chart double's silent owner.
 ErrorHandlerStateMachine& loggedChart() {
-    static ErrorHandlerStateMachine machine(std::make_shared<ErrorHandler>(ErrorHandler::Mode::Silent));
+    static ErrorHandlerStateMachine machine(std::make_shared<RecordingOwner>(RecordingOwner::Mode::Silent));
     static const bool initiated = (machine.initiate(), true);
     static_cast<void>(initiated);
     return machine;

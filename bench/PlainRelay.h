@@ -22,13 +22,14 @@ class PlainRelay
     : public boost::statechart::state_machine<PlainRelay, relay::Container<PlainRelay, relay::ModuleEvents>,
                                               lang::ChartAllocator<void>> {
 public:
-    explicit PlainRelay(std::shared_ptr<dvcprx::dalt_mirel::ErrorHandler> owner) : mOwner(std::move(owner)) {}
+    explicit PlainRelay(std::shared_ptr<dvcprx::dalt_mirel::RecordingOwner> owner)
+        : mOwner(std::move(owner)) {}
     ~PlainRelay() override { terminate(); }
 
     // The one the workloads share, initiated.
     static PlainRelay& instance() {
-        static PlainRelay machine(std::make_shared<dvcprx::dalt_mirel::ErrorHandler>(
-            dvcprx::dalt_mirel::ErrorHandler::Mode::Silent));
+        static PlainRelay machine(std::make_shared<dvcprx::dalt_mirel::RecordingOwner>(
+            dvcprx::dalt_mirel::RecordingOwner::Mode::Silent));
         static const bool initiated = (machine.initiate(), true);
         static_cast<void>(initiated);
         return machine;
@@ -37,7 +38,7 @@ public:
     void requestSystemState(dvcprx::dalt_mirel::SystemState state) { mOwner->requestSystemState(state); }
 
 private:
-    std::shared_ptr<dvcprx::dalt_mirel::ErrorHandler> mOwner;
+    std::shared_ptr<dvcprx::dalt_mirel::RecordingOwner> mOwner;
 };
 
 } // namespace tarn::bench

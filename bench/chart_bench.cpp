@@ -31,9 +31,9 @@ template <class Machine, class Event> Batch events(Machine& machine) {
 }
 
 void chart(benchmark::State& state, const char* levels) {
-    ErrorHandlerStateMachine logged(std::make_shared<ErrorHandler>(ErrorHandler::Mode::Silent));
+    ErrorHandlerStateMachine logged(std::make_shared<RecordingOwner>(RecordingOwner::Mode::Silent));
     logged.initiate();
-    PlainRelay plain(std::make_shared<ErrorHandler>(ErrorHandler::Mode::Silent));
+    PlainRelay plain(std::make_shared<RecordingOwner>(RecordingOwner::Mode::Silent));
     plain.initiate();
     const TraceLevels trace(levels);
     timeAlongsideFloor(state, events<ErrorHandlerStateMachine, EvRequestSystemState>(logged), kEvents,
@@ -41,7 +41,7 @@ void chart(benchmark::State& state, const char* levels) {
 }
 
 void chartWithLinesDropped(benchmark::State& state) {
-    ErrorHandlerStateMachine logged(std::make_shared<ErrorHandler>(ErrorHandler::Mode::Silent));
+    ErrorHandlerStateMachine logged(std::make_shared<RecordingOwner>(RecordingOwner::Mode::Silent));
     logged.initiate();
     const Batch traced = events<ErrorHandlerStateMachine, EvRequestSystemState>(logged);
     timeAlongsideFloor(

@@ -7,9 +7,10 @@
 
 #include "errorlist.h"
 #include "errorstate.h"
+#include "records.h"
 
 #include <dalt_mirel_enums.h>
-#include <tarnlang_trace.h>
+#include <tarnlang_trace_line.h>
 
 #include <tarn/dvcprx/dalt_mirel/IConnector.h>
 
@@ -46,28 +47,23 @@ void clearSoftswitchTypes(const std::shared_ptr<welt::IErrorSet>& errorSet) {
 
 // A platform whose services are not up yet may answer with nothing; the handler reports it,
 // naming the call, and does without.
-template <class Object> bool answered(const std::shared_ptr<Object>& object, const char* call) {
+template <class Object>
+bool answered(const std::shared_ptr<Object>& object, const records::FatalRecord& unanswered) {
     if (!object) {
-        TARN_FATAL(call);
+        TARN_FATAL(unanswered.text);
     }
     return object != nullptr;
 }
 
-const char* const noConnection = "IWelt::Connect returned null";
-const char* const noErrorSet = "openErrorSet returned null";
-const char* const noSecondaryErrorSet = "openSecondaryErrorSet returned null";
-const char* const noConnector = "IConnector::getConnector returned null";
-const char* const noControllerState = "getControllerState returned null";
-
 std::shared_ptr<IConnector> askConnector() {
     auto connector = IConnector::getConnector();
-    answered(connector, noConnector);
+    answered(connector, records::noConnector);
     return connector;
 }
 
 std::shared_ptr<IControllerState> askControllerState(IConnector& connector) {
     auto service = connector.getControllerState();
-    answered(service, noControllerState);
+    answered(service, records::noControllerState);
     return service;
 }
 
@@ -97,15 +93,15 @@ struct Connection {
 std::optional<Connection> openConnection() {
     Connection opened;
     opened.welt = welt::IWelt::Connect();
-    if (!answered(opened.welt, noConnection)) {
+    if (!answered(opened.welt, records::noConnection)) {
         return std::nullopt;
     }
     opened.errorSet = opened.welt->openErrorSet(clientName);
-    if (!answered(opened.errorSet, noErrorSet)) {
+    if (!answered(opened.errorSet, records::noErrorSet)) {
         return std::nullopt;
     }
     opened.secondaryErrorSet = opened.welt->openSecondaryErrorSet(clientName);
-    if (!answered(opened.secondaryErrorSet, noSecondaryErrorSet)) {
+    if (!answered(opened.secondaryErrorSet, records::noSecondaryErrorSet)) {
         return std::nullopt;
     }
     opened.connector = askConnector();
@@ -178,7 +174,7 @@ template <class Call> void ErrorHandler::postToClient(Call call) {
 template <class Event> void ErrorHandler::processEvent(const Event& event) {
     const std::shared_ptr<ErrorHandlerStateMachine>& machine = mInner.get().mStateMachine;
     if (!machine) {
-        TARN_FATAL("mStateMachine not set");
+        TARN_FATAL(records::machineNotSet.text);
         return;
     }
     machine->process_event(event);
@@ -286,14 +282,14 @@ void ErrorHandler::notifySystemState(SystemState state) {
 // The two requests need nothing of the handler: they ask for the connector anew.
 void ErrorHandler::requestSystemState(SystemState state) {
     post([state] {
-        TARN_TRACE(2, "ErrorHandler::requestSystemState [state=%s]", systemStateText(state));
+        TARN_TRACE_LINE(records::systemStateRequest, systemStateText(state));
         callControllerState([state](IControllerState& service) { service.requestSystemState(state); });
     });
 }
 
 void ErrorHandler::requestEngineReboot() {
     post([] {
-        TARN_TRACE(2, "ErrorHandler::requestEngineReboot");
+        TARN_TRACE_LINE(records::engineRebootRequest);
         callControllerState([](IControllerState& service) { service.requestEngineReboot(); });
     });
 }
@@ -308,7 +304,7 @@ void ErrorHandler::signalSoftswitchToErrorService() {
 std::shared_ptr<IErrorHandlerClient> ErrorHandler::registeredClient() {
     auto client = mInner.get().mClient;
     if (!client) {
-        TARN_FATAL("mClient not set");
+        TARN_FATAL(records::clientNotSet.text);
     }
     return client;
 }
@@ -318,7 +314,7 @@ std::shared_ptr<IErrorHandlerClient> ErrorHandler::registeredClient() {
 std::shared_ptr<welt::IErrorSet> ErrorHandler::connectedErrorSet() {
     auto errorSet = mInner.get().mErrorSet;
     if (!errorSet) {
-        TARN_FATAL("mErrorSet not set");
+        TARN_FATAL(records::errorSetNotSet.text);
     }
     return errorSet;
 }
@@ -326,14 +322,14 @@ std::shared_ptr<welt::IErrorSet> ErrorHandler::connectedErrorSet() {
 std::shared_ptr<welt::IErrorSet> ErrorHandler::connectedSecondaryErrorSet() {
     auto errorSet = mInner.get().mSecondaryErrorSet;
     if (!errorSet) {
-        TARN_FATAL("mSecondaryErrorSet not set");
+        TARN_FATAL(records::secondaryErrorSetNotSet.text);
     }
     return errorSet;
 }
 
 void ErrorHandler::registerClient(const std::shared_ptr<IErrorHandlerClient>& client) {
     if (mInner.get().mClient) {
-        TARN_FATAL("mClient already set");
+        TARN_FATAL(records::clientAlreadySet.text);
     }
     mInner.get().mClient = client;
     answerForLeavingClient();

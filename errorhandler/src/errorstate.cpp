@@ -1,12 +1,13 @@
 // Reactions, entry and exit actions of the error handler's statechart.
 #include "errorstate.h"
+#include "records.h"
 
 // Angle brackets: the owner is found on the include path, which lets a build put its own owner
 // in front of the one beside this file.
 #include <errorstate_owner.h>
 
 #include <dalt_mirel_enums.h>
-#include <tarnlang_trace.h>
+#include <tarnlang_trace_line.h>
 
 #include <utility>
 
@@ -21,7 +22,7 @@ bool isRebootOrShutdown(SystemState state) {
 
 } // namespace
 
-ErrorHandlerStateMachine::ErrorHandlerStateMachine(std::shared_ptr<ErrorHandler> owner)
+ErrorHandlerStateMachine::ErrorHandlerStateMachine(std::shared_ptr<ChartOwner> owner)
     : StateMachine("DALT ErrorHandlerStateMachine", std::move(owner), true) {}
 
 ErrorHandlerStateMachine::~ErrorHandlerStateMachine() {
@@ -35,7 +36,7 @@ Container::Container(my_context ctx)
 
 sc::result Container::react(const EvErrorAdded&) {
     ++nErrors;
-    TARN_TRACE(2, "EvErrorAdded [nErrors=%d]", nErrors);
+    TARN_TRACE_LINE(records::errorAdded, nErrors);
     if (nErrors == 1) {
         post_event(iEvFirstErrorAdded());
     }
@@ -44,7 +45,7 @@ sc::result Container::react(const EvErrorAdded&) {
 
 sc::result Container::react(const EvErrorRemoved&) {
     --nErrors;
-    TARN_TRACE(2, "EvErrorRemoved [nErrors=%d]", nErrors);
+    TARN_TRACE_LINE(records::errorRemoved, nErrors);
     if (nErrors == 0) {
         post_event(iEvLastErrorRemoved());
     }
@@ -55,14 +56,14 @@ sc::result Container::react(const EvErrorRemoved&) {
 // instead of handing it to the converter, whose failed lookup would end the process.
 sc::result Container::react(const EvRequestSystemState& event) {
     requestedState = event.state;
-    TARN_TRACE(2, "EvRequestSystemState [state=%s]", systemStateText(requestedState));
+    TARN_TRACE_LINE(records::stateRequested, systemStateText(requestedState));
     post_event(iEvReqState());
     return discard_event();
 }
 
 sc::result Container::react(const EvNotifySystemState& event) {
     currentState = event.state;
-    TARN_TRACE(2, "EvNotifySystemState [state=%s]", systemStateText(currentState));
+    TARN_TRACE_LINE(records::stateNotified, systemStateText(currentState));
     post_event(iEvCurState());
     return discard_event();
 }

@@ -8,6 +8,7 @@
 // then decides which owner operation is called. The owner is reached through getOwner() only.
 #pragma once
 
+#include <errorstate_owner_name.h>
 #include <tarn/dvcprx/dalt_mirel/SystemState.h>
 #include <tarnlang_statechart.h>
 #include <tarnlang_statechart_discardal.h>
@@ -26,8 +27,6 @@
 namespace tarn::dvcprx::dalt_mirel {
 
 namespace sc = boost::statechart;
-
-class ErrorHandler;
 
 // Events from outside the chart.
 struct EvErrorAdded : tarn::lang::ChartEvent<EvErrorAdded> {};
@@ -61,9 +60,9 @@ struct Stopped;
 // inner data, which holds the machine, is handed out on that thread only), so the thread
 // serialises delivery and the machine takes no lock of its own.
 class ErrorHandlerStateMachine : public tarn::lang::StateMachine<ErrorHandlerStateMachine, Container,
-                                                                 ErrorHandler, tarn::lang::SerialDelivery> {
+                                                                 ChartOwner, tarn::lang::SerialDelivery> {
 public:
-    explicit ErrorHandlerStateMachine(std::shared_ptr<ErrorHandler> owner);
+    explicit ErrorHandlerStateMachine(std::shared_ptr<ChartOwner> owner);
     ~ErrorHandlerStateMachine() override;
 };
 

@@ -2,8 +2,9 @@
 #include "module.h"
 
 #include "errorhandler.h"
+#include "records.h"
 
-#include <tarnlang_trace.h>
+#include <tarnlang_trace_line.h>
 
 #include <array>
 
@@ -28,19 +29,19 @@ struct Precondition {
 };
 
 constexpr Precondition noHandler{[](const Handler& handler) { return !handler; },
-                                 "mErrorHandler already set"};
+                                 records::handlerAlreadySet.text};
 constexpr Precondition handlerCreated{[](const Handler& handler) { return handler != nullptr; },
-                                      "mErrorHandler not set"};
+                                      records::handlerNotSet.text};
 constexpr Precondition notRegistered{[](const Handler& handler) { return !handler->registered(); },
-                                     "mStateMachine already set"};
+                                     records::machineAlreadySet.text};
 constexpr Precondition registered{[](const Handler& handler) { return handler->registered(); },
-                                  "mStateMachine not set"};
+                                  records::machineNotSet.text};
 constexpr Precondition notConnected{[](const Handler& handler) { return !handler->connected(); },
-                                    "mWelt already set"};
+                                    records::weltAlreadySet.text};
 constexpr Precondition connected{[](const Handler& handler) { return handler->connected(); },
-                                 "mWelt not set"};
+                                 records::weltNotSet.text};
 constexpr Precondition notStopped{[](const Handler& handler) { return !handler->stopped(); },
-                                  "mStateMachine already stopped"};
+                                  records::machineAlreadyStopped.text};
 
 } // namespace
 
@@ -49,7 +50,7 @@ constexpr Precondition notStopped{[](const Handler& handler) { return !handler->
 // answers with nothing leaves undone; null for the others) and what it confirms. A refused or
 // undone step changes nothing and is not confirmed, so the host learns that it did not run.
 struct LifecycleStep {
-    const char* name;
+    const tarn::lang::TraceLine<0>& line;
     std::array<Precondition, 4> preconditions;
     void (*work)(Handler& handler, const ActiveObject& activeObject);
     bool (*done)(const Handler& handler);
@@ -89,15 +90,15 @@ using Host = tarn::iface::vusk::Module;
 // library; the module's constructor does not use them, so the order in which the library's
 // files are initialised does not matter.)
 // clang-format off
-const LifecycleStep initStep{"initModule", {noHandler}, createErrorHandler, nullptr,
+const LifecycleStep initStep{records::initModule, {noHandler}, createErrorHandler, nullptr,
                              &Host::confirmInitModule};
-const LifecycleStep registerStep{"registerModule", {handlerCreated, notRegistered}, registerHandler,
+const LifecycleStep registerStep{records::registerModule, {handlerCreated, notRegistered}, registerHandler,
                                  registered.holds, &Host::confirmRegisterModule};
-const LifecycleStep connectStep{"connectModule", {handlerCreated, registered, notConnected}, connectHandler,
+const LifecycleStep connectStep{records::connectModule, {handlerCreated, registered, notConnected}, connectHandler,
                                 connected.holds, &Host::confirmConnectModule};
-const LifecycleStep stopStep{"stopModule", {handlerCreated, registered, connected, notStopped}, stopHandler,
+const LifecycleStep stopStep{records::stopModule, {handlerCreated, registered, connected, notStopped}, stopHandler,
                              nullptr, &Host::confirmStopModule};
-const LifecycleStep disconnectStep{"disconnectModule", {handlerCreated, connected}, disconnectHandler,
+const LifecycleStep disconnectStep{records::disconnectModule, {handlerCreated, connected}, disconnectHandler,
                                    nullptr, &Host::confirmDisconnectModule};
 // clang-format on
 
@@ -132,7 +133,7 @@ void ErrorHandlerModule::disconnectModule() {
 void ErrorHandlerModule::postStep(const LifecycleStep& step) {
     mActiveObject->post([this, &step] {
         Handler& handler = mInner.get().mErrorHandler;
-        TARN_TRACE(1, step.name);
+        TARN_TRACE_LINE(step.line);
         for (const Precondition& precondition : step.preconditions) {
             if (precondition.holds && !precondition.holds(handler)) {
                 TARN_FATAL(precondition.refusal);

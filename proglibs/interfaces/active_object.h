@@ -19,6 +19,10 @@
 
 namespace tarn::iface::ao {
 
+// The fatal records of an access that Inner refuses.
+inline constexpr char unboundInnerData[] = "The inner data is not associated with an active object.";
+inline constexpr char wrongThreadAccess[] = "Illegal access: active object thread required";
+
 template <class T> class Inner {
 public:
     explicit Inner(std::shared_ptr<IActiveObject> activeObject)
@@ -29,16 +33,14 @@ public:
     T& get() {
         TARN_LANG_FUNCTION_NAME(getFunction);
         if (!mActiveObject) {
-            static constexpr char unbound[] = "The inner data is not associated with an active object.";
-            TARN_FATAL(unbound);
+            TARN_FATAL(unboundInnerData);
             tarn::lang::Assertion::fatal(tarn::lang::traceComponent, __FILE__, getFunction.text, __LINE__,
-                                         unbound);
+                                         unboundInnerData);
         }
         if (!mActiveObject->isActiveObjectThread()) {
-            static constexpr char wrongThread[] = "Illegal access: active object thread required";
-            TARN_FATAL(wrongThread);
+            TARN_FATAL(wrongThreadAccess);
             tarn::lang::Assertion::fatal(tarn::lang::traceComponent, __FILE__, getFunction.text, __LINE__,
-                                         wrongThread);
+                                         wrongThreadAccess);
         }
         return mData;
     }

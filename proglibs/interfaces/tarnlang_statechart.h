@@ -20,6 +20,7 @@
 #include "tarnlang_chart_allocator.h"
 #include "tarnlang_delivery_lock.h"
 #include "tarnlang_lazy_text.h"
+#include "tarnlang_statechart_lines.h"
 #include "tarnlang_trace.h"
 #include "tarnlang_type_names.h"
 
@@ -35,7 +36,7 @@ namespace tarn::lang {
 
 // Writes "<name>: <text>" as one trace line if the level is enabled.
 inline void stateLogging(const std::string& name, const LazyText& text, int level) {
-    TARN_TRACE(level, "%s: %s", name, text.text());
+    TARN_TRACE(level, machineLineFormat, name, text.text());
 }
 
 inline void stateLogging(const std::string& name, const std::string& text, int level) {
@@ -54,7 +55,7 @@ public:
     using BoostMachine = Base;
 
     StateMachine(const std::string& name, std::shared_ptr<Owner> owner, bool keepAlive)
-        : mName(name), mTraceLevel(2), mWeakOwner(owner) {
+        : mName(name), mTraceLevel(machineLevel), mWeakOwner(owner) {
         if (keepAlive) {
             mStrongOwner = owner;
         }
@@ -65,12 +66,12 @@ public:
     template <class Event> void process_event(const Event& event) {
         const std::lock_guard<Lock> lock(mMutex);
         stateLogging(mName, LazyText([&]() -> const std::string& {
-                         return eventLine("Processing event [", event, "] current state [ ");
+                         return eventLine(processingEventText.opening, event, processingEventText.middle);
                      }),
                      processingLevel);
         Base::process_event(event);
         stateLogging(mName, LazyText([&]() -> const std::string& {
-                         return eventLine("Event processed [", event, "] new state [ ");
+                         return eventLine(eventProcessedText.opening, event, eventProcessedText.middle);
                      }),
                      mTraceLevel);
     }
@@ -90,8 +91,8 @@ public:
     // consumed, deferred or discarded. The event is dropped and nothing changes.
     void unconsumed_event(const boost::statechart::event_base& event) {
         stateLogging(mName, LazyText([&] {
-                         return "unconsumed event [" + mTypeNames.shortName(typeid(event)) + "] in state [ " +
-                                currentStateNames() + "]";
+                         return unconsumedEventText.opening + mTypeNames.shortName(typeid(event)) +
+                                unconsumedEventText.middle + currentStateNames() + "]";
                      }),
                      mTraceLevel);
         logCurrentState();
@@ -102,13 +103,8 @@ public:
     TypeNames& typeNames() { return mTypeNames; }
 
     void logCurrentState() {
-        stateLogging(mName, LazyText([&] { return "Current state [" + currentStateNames() + "]"; }),
+        stateLogging(mName, LazyText([&] { return currentStateOpening + currentStateNames() + "]"; }),
                      mTraceLevel);
-    }
-
-    template <class Event> std::string eventName(const Event& event) const {
-        const std::lock_guard<Lock> lock(mMutex);
-        return mTypeNames.shortName(typeid(event));
     }
 
     // "1: {Outer::Inner} 2: {Other} " for each active innermost state; empty when none is active.
@@ -138,14 +134,11 @@ private:
         int number = 0;
         for (auto state = this->state_begin(); state != this->state_end(); ++state) {
             names += std::to_string(++number);
-            names += ": {";
+            names += stateListOpening;
             names += mTypeNames.statePath(*state);
-            names += "} ";
+            names += stateListClosing;
         }
     }
-
-    // The level of the "Processing event [" lines, independent of the machine's own level.
-    static constexpr int processingLevel = 3;
 
     std::string mName;
     int mTraceLevel;

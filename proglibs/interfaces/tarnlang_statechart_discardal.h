@@ -10,7 +10,7 @@
 // full type names. The state's machine is a tarn::lang::StateMachine, whose name cache it uses.
 #pragma once
 
-#include "tarnlang_trace.h"
+#include "tarnlang_statechart_lines.h"
 #include "tarnlang_type_names.h"
 
 #include <boost/statechart/result.hpp>
@@ -27,13 +27,9 @@ template <class Event> struct discardal {
             return boost::statechart::detail::no_reaction;
         }
         TypeNames& names = state.outermost_context().typeNames();
-        TARN_TRACE(discardLevel, "Discarded event %s in state %s", names.fullName(typeid(event)),
-                   names.fullName(typeid(State)));
+        TARN_TRACE_LINE(discardedEvent, names.fullName(typeid(event)), names.fullName(typeid(State)));
         return boost::statechart::detail::result_utility::get_result(state.discard_event());
     }
-
-private:
-    static constexpr int discardLevel = 2;
 };
 
 } // namespace tarn::lang

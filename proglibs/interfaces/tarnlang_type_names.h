@@ -8,6 +8,8 @@
 // it delivers events under, and uses each name before it gives up that lock.
 #pragma once
 
+#include "tarnlang_statechart_lines.h"
+
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -67,7 +69,7 @@ template <class StateBase> const std::string& TypeNames::statePath(const StateBa
     std::string path = shortName(type);
     for (const StateBase* outer = state.outer_state_ptr(); outer != nullptr;
          outer = outer->outer_state_ptr()) {
-        path.insert(0, shortName(typeid(*outer)) + "::");
+        path.insert(0, shortName(typeid(*outer)) + statePathSeparator);
     }
     return newStatePath(type, std::move(path));
 }

@@ -9,12 +9,14 @@
 #include <errorstate.h>
 #include <fen_rask_host.h>
 #include <recording_owner.h>
+#include <tarnlang_trace_reading.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarn::dvcprx::dalt_mirel::test {
@@ -76,6 +78,50 @@ protected:
         return messages;
     }
 
+    // The events that discard lines name, each with its state, by their short names, in order.
+    std::vector<std::pair<std::string, std::string>> discardedEvents() const {
+        std::vector<std::pair<std::string, std::string>> discarded;
+        for (const auto& record : mRecords) {
+            if (const auto fields = lang::readFields(lang::discardedEvent, record.message)) {
+                discarded.emplace_back(lang::shortOfFullName((*fields)[0]),
+                                       lang::shortOfFullName((*fields)[1]));
+            }
+        }
+        return discarded;
+    }
+
+    // The innermost states that the machine's lines after each event name, in order.
+    Messages statesAfterEvents() const {
+        Messages states;
+        for (const auto& record : mRecords) {
+            const std::size_t colon = record.message.find(": ");
+            const auto line =
+                colon == std::string::npos
+                    ? std::nullopt
+                    : lang::readEventLine(lang::eventProcessedText, record.message.substr(colon + 2));
+            for (const std::string& path : line ? line->states : Messages{}) {
+                states.emplace_back(lang::leafOfPath(path));
+            }
+        }
+        return states;
+    }
+
+    // The events that the machine reported as unconsumed, in order.
+    Messages unconsumedEvents() const {
+        Messages events;
+        for (const auto& record : mRecords) {
+            const std::size_t colon = record.message.find(": ");
+            const auto line =
+                colon == std::string::npos
+                    ? std::nullopt
+                    : lang::readEventLine(lang::unconsumedEventText, record.message.substr(colon + 2));
+            if (line) {
+                events.push_back(line->event);
+            }
+        }
+        return events;
+    }
+
     Messages messagesContaining(const std::string& text) const {
         Messages messages;
         for (const auto& record : mRecords) {
@@ -86,7 +132,7 @@ protected:
         return messages;
     }
 
-    std::shared_ptr<ErrorHandler> mOwner = std::make_shared<ErrorHandler>();
+    std::shared_ptr<RecordingOwner> mOwner = std::make_shared<RecordingOwner>();
     // The owner's log, kept when a test lets go of the owner.
     std::shared_ptr<CallLog> mCalls = mOwner->calls();
     std::unique_ptr<ErrorHandlerStateMachine> mMachine = std::make_unique<ErrorHandlerStateMachine>(mOwner);

@@ -15,7 +15,7 @@ protected:
         mOwner.reset();
     }
 
-    std::weak_ptr<ErrorHandler> mWeakOwner;
+    std::weak_ptr<RecordingOwner> mWeakOwner;
 };
 
 TEST_F(Lifetime, MachineKeepsItsOwnerAlive) {
@@ -51,7 +51,7 @@ TEST_F(Lifetime, DestroyingTheMachineInStoppedOrBeforeStartCallsNothing) {
     mMachine.reset();
     EXPECT_EQ(takeCalls(), Calls{});
 
-    const auto owner = std::make_shared<ErrorHandler>();
+    const auto owner = std::make_shared<RecordingOwner>();
     { const ErrorHandlerStateMachine unstarted(owner); }
     EXPECT_EQ(*owner->calls(), Calls{});
 }

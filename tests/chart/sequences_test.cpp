@@ -2,10 +2,15 @@
 // PrepareForOff and stopping.
 #include "chart_fixture.h"
 
+#include <records.h>
+#include <tarnlang_trace_reading.h>
+
 namespace tarn::dvcprx::dalt_mirel::test {
 namespace {
 
 using namespace ownerCall;
+using lang::textOf;
+using Discarded = std::vector<std::pair<std::string, std::string>>;
 
 class Sequences : public ChartTest {
 protected:
@@ -28,7 +33,7 @@ TEST_F(Sequences, StartsInNoErrorPresentWithInitialDataAndNoOwnerCall) {
 
 TEST_F(Sequences, FirstErrorWhileIdleAsksForServiceAndPreparesForOffThenErrorIsPresent) {
     send(EvErrorAdded());
-    EXPECT_EQ(messagesOf(containerReact), Messages{"EvErrorAdded [nErrors=1]"});
+    EXPECT_EQ(messagesOf(containerReact), Messages{textOf(records::errorAdded, 1)});
     EXPECT_EQ(takeCalls(), (Calls{requestSystemState(SystemStateService), prepareForOff()}));
 
     send(EvPreparedForOff());
@@ -58,7 +63,7 @@ TEST_F(Sequences, LastErrorRemovedPassesOnWhatWasStoredDuringTheError) {
 
     send(EvErrorRemoved());
 
-    EXPECT_EQ(messagesOf(containerReact), Messages{"EvErrorRemoved [nErrors=0]"});
+    EXPECT_EQ(messagesOf(containerReact), Messages{textOf(records::errorRemoved, 0)});
     EXPECT_EQ(takeCalls(),
               (Calls{setErrorPresent(false), requestEngineReboot(), requestSystemState(SystemStateStandby),
                      notifySystemState(SystemStatePowerSaving)}));
@@ -94,7 +99,8 @@ TEST_F(Sequences, SecondErrorIsOnlyCounted) {
 
     send(EvErrorAdded());
 
-    EXPECT_EQ(messagesOf(containerReact), (Messages{"EvErrorAdded [nErrors=1]", "EvErrorAdded [nErrors=2]"}));
+    EXPECT_EQ(messagesOf(containerReact),
+              (Messages{textOf(records::errorAdded, 1), textOf(records::errorAdded, 2)}));
     EXPECT_EQ(takeCalls(), Calls{});
     EXPECT_EQ(activeLeaf(), "PrepareForOff");
 }
@@ -110,10 +116,10 @@ TEST_F(Sequences, CountGoesBelowZeroAndOnlyReachingOneByAnAdditionStartsAnError)
 
     send(EvErrorAdded());
 
-    EXPECT_EQ(
-        messagesOf(containerReact),
-        (Messages{"EvErrorRemoved [nErrors=-1]", "EvErrorRemoved [nErrors=-2]", "EvErrorAdded [nErrors=-1]",
-                  "EvErrorAdded [nErrors=0]", "EvErrorAdded [nErrors=1]"}));
+    EXPECT_EQ(messagesOf(containerReact),
+              (Messages{textOf(records::errorRemoved, -1), textOf(records::errorRemoved, -2),
+                        textOf(records::errorAdded, -1), textOf(records::errorAdded, 0),
+                        textOf(records::errorAdded, 1)}));
     EXPECT_EQ(takeCalls(), (Calls{requestSystemState(SystemStateService), prepareForOff()}));
 }
 
@@ -182,7 +188,7 @@ TEST_F(Sequences, NewErrorDuringPrepareForOffAfterARemovalIsUnconsumed) {
 
     send(EvErrorAdded());
 
-    EXPECT_EQ(messagesContaining("unconsumed event [iEvFirstErrorAdded]").size(), 1u);
+    EXPECT_EQ(unconsumedEvents(), Messages{"iEvFirstErrorAdded"});
     EXPECT_EQ(takeCalls(), Calls{});
     EXPECT_EQ(activeLeaf(), "PrepareForOff");
     EXPECT_EQ(container()->nErrors, 1);
@@ -199,10 +205,7 @@ TEST_F(Sequences, RemovalOvertakenByANewErrorDuringPrepareForOffIsDiscardedOnceP
 
     EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
     EXPECT_EQ(activeLeaf(), "ErrorPresent");
-    EXPECT_EQ(messagesContaining("Discarded event tarn::dvcprx::dalt_mirel::iEvLastErrorRemoved in state "
-                                 "tarn::dvcprx::dalt_mirel::ErrorPresent"),
-              Messages{"Discarded event tarn::dvcprx::dalt_mirel::iEvLastErrorRemoved in state "
-                       "tarn::dvcprx::dalt_mirel::ErrorPresent"});
+    EXPECT_EQ(discardedEvents(), (Discarded{{"iEvLastErrorRemoved", "ErrorPresent"}}));
     EXPECT_EQ(container()->nErrors, 1);
 }
 
@@ -216,14 +219,9 @@ TEST_F(Sequences, StopFromPrepareForOffReleasesDeferredEventsIntoStoppedWhichDis
 
     send(EvStop());
 
-    const Messages discarded = messagesContaining("Discarded event ");
-    ASSERT_EQ(discarded.size(), 3u);
-    EXPECT_NE(discarded[0].find("iEvReqState"), std::string::npos) << discarded[0];
-    EXPECT_NE(discarded[1].find("iEvCurState"), std::string::npos) << discarded[1];
-    EXPECT_NE(discarded[2].find("iEvLastErrorRemoved"), std::string::npos) << discarded[2];
-    for (const auto& message : discarded) {
-        EXPECT_NE(message.find("Stopped"), std::string::npos) << message;
-    }
+    EXPECT_EQ(discardedEvents(), (Discarded{{"iEvReqState", "Stopped"},
+                                            {"iEvCurState", "Stopped"},
+                                            {"iEvLastErrorRemoved", "Stopped"}}));
     EXPECT_EQ(takeCalls(), Calls{});
     EXPECT_EQ(activeLeaf(), "Stopped");
 }

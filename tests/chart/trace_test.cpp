@@ -2,7 +2,9 @@
 // system state or, for a value without a name, its number.
 #include "chart_fixture.h"
 
+#include <records.h>
 #include <tarn/lang/Assertion.h>
+#include <tarnlang_trace_reading.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -38,7 +40,7 @@ TEST_F(Trace, ContainerLineCarriesLevelComponentFunctionAndFile) {
     EXPECT_FALSE(record->fatal);
     EXPECT_EQ(record->level, 2);
     EXPECT_EQ(record->component, "DALT_MIREL2");
-    EXPECT_EQ(record->message, "EvErrorAdded [nErrors=1]");
+    EXPECT_EQ(record->message, lang::textOf(records::errorAdded, 1));
     const std::string file = record->file;
     EXPECT_EQ(file.substr(file.size() - std::string("errorstate.cpp").size()), "errorstate.cpp") << file;
 }
@@ -63,8 +65,8 @@ TEST_F(Trace, StateLinesGiveTheNameOrForAnUnnamedValueTheNumber) {
         send(EvRequestSystemState(c.state));
         send(EvNotifySystemState(c.state));
 
-        EXPECT_EQ(messagesOf(containerReact), (Messages{"EvRequestSystemState [state=" + c.text + "]",
-                                                        "EvNotifySystemState [state=" + c.text + "]"}));
+        EXPECT_EQ(messagesOf(containerReact), (Messages{lang::textOf(records::stateRequested, c.text),
+                                                        lang::textOf(records::stateNotified, c.text)}));
         EXPECT_EQ(takeCalls(), (Calls{requestSystemState(c.state), notifySystemState(c.state)}));
     }
 }
@@ -76,7 +78,7 @@ TEST_F(Trace, WithLevelTwoOffReactionsRunWithoutTheirLines) {
     send(EvErrorAdded());
 
     EXPECT_EQ(messagesOf(containerReact), Messages{});
-    EXPECT_FALSE(messagesContaining("Processing event [EvErrorAdded]").empty()) << "level 3 is written";
+    EXPECT_EQ(messagesContaining(lang::processingEventText.opening).size(), 2U) << "level 3 is written";
     EXPECT_EQ(takeCalls(), (Calls{requestSystemState(static_cast<SystemState>(13)),
                                   requestSystemState(SystemStateService), prepareForOff()}));
     EXPECT_EQ(container()->nErrors, 1);
@@ -85,8 +87,9 @@ TEST_F(Trace, WithLevelTwoOffReactionsRunWithoutTheirLines) {
 TEST_F(Trace, MachineLinesCarryTheMachineName) {
     send(EvStop());
 
-    EXPECT_EQ(messagesContaining("Event processed ["),
-              Messages{"DALT ErrorHandlerStateMachine: Event processed [EvStop] new state [ 1: {Stopped} ]"});
+    const Messages processed = messagesContaining(lang::eventProcessedText.opening);
+    ASSERT_EQ(processed.size(), 1U);
+    EXPECT_EQ(processed.front().rfind("DALT ErrorHandlerStateMachine: ", 0), 0U) << processed.front();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // event gives these owner calls, in order, this active leaf and this outcome.
 #include "chart_fixture.h"
 
+#include <records.h>
+
 #include <functional>
 #include <ostream>
 
@@ -151,8 +153,8 @@ class TransitionTable : public ChartTest, public ::testing::WithParamInterface<R
 protected:
     // What the base reported for the event: a discard line, an unconsumed report, or neither.
     Outcome outcome() const {
-        const bool discarded = !messagesContaining("Discarded event ").empty();
-        const bool unconsumed = !messagesContaining("unconsumed event [").empty();
+        const bool discarded = !discardedEvents().empty();
+        const bool unconsumed = !unconsumedEvents().empty();
         if (discarded == unconsumed) {
             EXPECT_FALSE(discarded) << "both a discard line and an unconsumed report";
             return Outcome::Handled;
@@ -174,6 +176,10 @@ TEST_P(TransitionTable, EventGivesOwnerCallsLeafAndOutcome) {
     EXPECT_EQ(takeCalls(), row.calls);
     EXPECT_EQ(activeLeaf(), row.leaf);
     EXPECT_EQ(outcome(), row.outcome);
+    for (const std::string& state : statesAfterEvents()) {
+        EXPECT_TRUE(records::isStateName(state))
+            << state << " is not among the states of the module's records";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TransitionTable, ::testing::ValuesIn(rows),

@@ -69,7 +69,7 @@ private:
 // that the exit actions' arguments can be judged.
 class Run {
 public:
-    Run() : mOwner(std::make_shared<ErrorHandler>()) { start(); }
+    Run() : mOwner(std::make_shared<RecordingOwner>()) { start(); }
 
     ~Run() {
         leave([this] { mMachine.reset(); }, "dropping the machine");
@@ -178,7 +178,7 @@ private:
         }
     }
 
-    std::shared_ptr<ErrorHandler> mOwner;
+    std::shared_ptr<RecordingOwner> mOwner;
     std::unique_ptr<ErrorHandlerStateMachine> mMachine;
     SystemState mRequested = SystemStateSleep;
     SystemState mNotified = SystemStateSleep;

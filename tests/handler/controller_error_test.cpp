@@ -2,6 +2,8 @@
 // with the code as its decimal text, and never counted until the service reports it back.
 #include "handler_fixture.h"
 
+#include <records.h>
+
 #include <cstdint>
 #include <limits>
 
@@ -80,8 +82,8 @@ TEST_F(HandlerTest, RaiseAndClearWithoutTheFirstSetAreReportedAndWriteNothing) {
     mServer->clearControllerError(17);
     settle();
 
-    EXPECT_THAT(fatalTexts(), ElementsAre("mErrorSet not set", "mErrorSet not set", "mErrorSet not set",
-                                          "mErrorSet not set"));
+    EXPECT_THAT(fatalTexts(), ElementsAre(records::errorSetNotSet.text, records::errorSetNotSet.text,
+                                          records::errorSetNotSet.text, records::errorSetNotSet.text));
 }
 
 } // namespace

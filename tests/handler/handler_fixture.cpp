@@ -1,6 +1,9 @@
 #include "handler_fixture.h"
 
+#include <tarnlang_trace_reading.h>
+
 #include <algorithm>
+#include <optional>
 
 namespace tarn::dvcprx::dalt_mirel::test {
 
@@ -10,8 +13,12 @@ using ::testing::SaveArg;
 
 namespace {
 
-const std::string kProcessed = "Event processed [";
-const std::string kNewState = "new state [";
+// The machine's "Event processed [" line in a trace message, after the machine's name.
+std::optional<lang::EventLineFields> processedLine(const std::string& text) {
+    const std::size_t colon = text.find(": ");
+    return colon == std::string::npos ? std::nullopt
+                                      : lang::readEventLine(lang::eventProcessedText, text.substr(colon + 2));
+}
 
 } // namespace
 
@@ -94,7 +101,7 @@ void HandlerTest::enterErrorPresent() {
     deliver(mPrimarySubscriber, {errorOfType(2)});
     mServer->preparedForOff();
     settle();
-    ASSERT_THAT(stateAfterLastEvent(), ::testing::HasSubstr("{Container::ErrorPresent}"));
+    ASSERT_EQ(stateAfterLastEvent(), "Container::ErrorPresent");
 }
 
 void HandlerTest::deliver(const std::shared_ptr<welt::IErrorClient>& subscriber,
@@ -106,10 +113,8 @@ void HandlerTest::deliver(const std::shared_ptr<welt::IErrorClient>& subscriber,
 std::vector<std::string> HandlerTest::processedEvents() const {
     std::vector<std::string> events;
     for (const auto& text : traceMessages()) {
-        const auto at = text.find(kProcessed);
-        if (at != std::string::npos) {
-            const auto begin = at + kProcessed.size();
-            events.push_back(text.substr(begin, text.find(']', begin) - begin));
+        if (const auto line = processedLine(text)) {
+            events.push_back(line->event);
         }
     }
     return events;
@@ -118,9 +123,8 @@ std::vector<std::string> HandlerTest::processedEvents() const {
 std::string HandlerTest::stateAfterLastEvent() const {
     std::string state;
     for (const auto& text : traceMessages()) {
-        const auto at = text.find(kProcessed);
-        if (at != std::string::npos) {
-            state = text.substr(text.find(kNewState, at) + kNewState.size());
+        if (const auto line = processedLine(text)) {
+            state = line->states.empty() ? std::string() : line->states.front();
         }
     }
     return state;

@@ -128,7 +128,7 @@ protected:
 
     // Names of the events the machine has processed, in order, from its "Event processed [" lines.
     std::vector<std::string> processedEvents() const;
-    // The state list of the machine's last "Event processed [" line.
+    // The first state path of the machine's last "Event processed [" line ("Container::ErrorPresent").
     std::string stateAfterLastEvent() const;
     bool hasProcessed(const std::string& event) const;
     std::vector<std::string> fatalTexts() const;

@@ -10,7 +10,6 @@ namespace {
 
 using ::testing::_;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::InSequence;
 using ::testing::StrictMock;
 
@@ -26,7 +25,7 @@ protected:
     void askClient() {
         EXPECT_CALL(*mClient, prepareForOff());
         deliver(mPrimarySubscriber, {errorOfType(2)});
-        ASSERT_THAT(stateAfterLastEvent(), HasSubstr("{Container::PrepareForOff}"));
+        ASSERT_EQ(stateAfterLastEvent(), "Container::PrepareForOff");
         ::testing::Mock::VerifyAndClearExpectations(mClient.get());
     }
 
@@ -81,11 +80,11 @@ TEST_P(LeavingWhileAskedTest, TheHandlerAnswersInItsPlaceAndTheErrorEndsAsUsual)
 
     leave();
     EXPECT_THAT(processedEvents(), ElementsAre("EvRequestSystemState", "EvErrorAdded", "EvPreparedForOff"));
-    EXPECT_THAT(stateAfterLastEvent(), HasSubstr("1: {Container::ErrorPresent}"));
+    EXPECT_EQ(stateAfterLastEvent(), "Container::ErrorPresent");
 
     mServer->preparedForOff();
     settle();
-    EXPECT_THAT(stateAfterLastEvent(), HasSubstr("1: {Container::ErrorPresent}"));
+    EXPECT_EQ(stateAfterLastEvent(), "Container::ErrorPresent");
 
     {
         InSequence order;
@@ -93,7 +92,7 @@ TEST_P(LeavingWhileAskedTest, TheHandlerAnswersInItsPlaceAndTheErrorEndsAsUsual)
         EXPECT_CALL(*mControllerState, requestSystemState(SystemStateStandby));
     }
     deliver(mPrimarySubscriber, {});
-    EXPECT_THAT(stateAfterLastEvent(), HasSubstr("1: {Container::NoErrorPresent}"));
+    EXPECT_EQ(stateAfterLastEvent(), "Container::NoErrorPresent");
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, LeavingWhileAskedTest, ::testing::ValuesIn(leavings),
@@ -125,7 +124,7 @@ TEST_F(LeavingClientTest, PrepareForOffStillQueuedReachesTheNewClientWhichIsAske
     });
 
     EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded"));
-    EXPECT_THAT(stateAfterLastEvent(), HasSubstr("1: {Container::PrepareForOff}"));
+    EXPECT_EQ(stateAfterLastEvent(), "Container::PrepareForOff");
 
     EXPECT_CALL(*mSecond, setErrorPresent(true));
     EXPECT_CALL(*mSecond, notifySystemState(SystemStateSleep));
@@ -172,7 +171,7 @@ const Answer answers[] = {
 // the client changes, the new client is asked and the machine waits for it.
 TEST_P(AnsweredTest, NextErrorWaitsForTheNewClient) {
     (this->*GetParam().answer)();
-    ASSERT_THAT(stateAfterLastEvent(), HasSubstr("1: {Container::ErrorPresent}"));
+    ASSERT_EQ(stateAfterLastEvent(), "Container::ErrorPresent");
     deliver(mPrimarySubscriber, {});
 
     EXPECT_CALL(*mSecond, prepareForOff());
@@ -182,7 +181,7 @@ TEST_P(AnsweredTest, NextErrorWaitsForTheNewClient) {
     });
 
     EXPECT_EQ(processedEvents().back(), "EvErrorAdded");
-    EXPECT_THAT(stateAfterLastEvent(), HasSubstr("1: {Container::PrepareForOff}"));
+    EXPECT_EQ(stateAfterLastEvent(), "Container::PrepareForOff");
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, AnsweredTest, ::testing::ValuesIn(answers),

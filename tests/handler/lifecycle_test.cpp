@@ -1,6 +1,8 @@
 // The four lifecycle steps: what each one hands out or asks for, in order, and what is left after.
 #include "handler_fixture.h"
 
+#include <records.h>
+
 namespace tarn::dvcprx::dalt_mirel::test {
 namespace {
 
@@ -25,7 +27,7 @@ TEST_F(LifecycleTest, RegisterStartsTheMachineAndHandsOneServerToTheConnector) {
     EXPECT_CALL(*mClient, softswitchUnconsumed()).Times(1);
     mServer->softswitchPressed();
     settle();
-    EXPECT_THAT(stateAfterLastEvent(), HasSubstr("1: {Container::NoErrorPresent}"));
+    EXPECT_EQ(stateAfterLastEvent(), "Container::NoErrorPresent");
     EXPECT_THAT(fatalTexts(), IsEmpty());
 }
 
@@ -62,7 +64,7 @@ TEST_F(LifecycleTest, StopBringsTheMachineToStoppedAndLeavesTheConnections) {
     run([this] { mHandler->stopHandler(); });
 
     EXPECT_THAT(processedEvents(), ElementsAre("EvStop"));
-    EXPECT_THAT(stateAfterLastEvent(), HasSubstr("1: {Stopped}"));
+    EXPECT_EQ(stateAfterLastEvent(), "Stopped");
     EXPECT_CALL(*mErrorSet, addError(_)).Times(1);
     mServer->raiseControllerError(1);
     settle();
@@ -92,7 +94,7 @@ TEST_F(LifecycleTest, DisconnectDropsClientSetsAndSubscribersAndKeepsTheStoppedM
     mControllerStateClient->notifySystemState(SystemStateStandby);
     settle();
     EXPECT_EQ(processedEvents().back(), "EvNotifySystemState");
-    EXPECT_THAT(stateAfterLastEvent(), HasSubstr("1: {Stopped}"));
+    EXPECT_EQ(stateAfterLastEvent(), "Stopped");
 }
 
 TEST_F(LifecycleTest, WithoutMachineStopAndEventsAreReportedAndDropped) {
@@ -101,8 +103,8 @@ TEST_F(LifecycleTest, WithoutMachineStopAndEventsAreReportedAndDropped) {
     mControllerStateClient->notifySystemState(SystemStateStandby);
     deliver(mPrimarySubscriber, {errorOfType(2)});
 
-    EXPECT_THAT(fatalTexts(),
-                ElementsAre("mStateMachine not set", "mStateMachine not set", "mStateMachine not set"));
+    EXPECT_THAT(fatalTexts(), ElementsAre(records::machineNotSet.text, records::machineNotSet.text,
+                                          records::machineNotSet.text));
     EXPECT_THAT(processedEvents(), IsEmpty());
 }
 

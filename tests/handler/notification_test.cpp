@@ -3,11 +3,16 @@
 // of its own after the event that caused it; and the registration of the client.
 #include "handler_fixture.h"
 
+#include <records.h>
+#include <tarnlang_trace_reading.h>
+
 #include <atomic>
 #include <future>
 
 namespace tarn::dvcprx::dalt_mirel::test {
 namespace {
+
+using lang::textOf;
 
 using ::testing::_;
 using ::testing::ElementsAre;
@@ -83,7 +88,7 @@ TEST_P(DroppedNotificationTest, WithoutClientIsReportedAndDropped) {
     GetParam().send(*mHandler);
     settle();
 
-    EXPECT_THAT(fatalTexts(), ElementsAre("mClient not set"));
+    EXPECT_THAT(fatalTexts(), ElementsAre(records::clientNotSet.text));
     EXPECT_THAT(processedEvents(), IsEmpty());
 }
 
@@ -110,9 +115,10 @@ TEST_F(PrepareForOffWithoutClientTest, IsReportedAndTheMachineGoesOnToErrorPrese
     deliver(mPrimarySubscriber, {errorOfType(2)});
 
     EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded", "EvPreparedForOff"));
-    EXPECT_THAT(stateAfterLastEvent(), ::testing::HasSubstr("1: {Container::ErrorPresent}"));
+    EXPECT_EQ(stateAfterLastEvent(), "Container::ErrorPresent");
     // prepareForOff, then ErrorPresent's setErrorPresent(true) and notifySystemState.
-    EXPECT_THAT(fatalTexts(), ElementsAre("mClient not set", "mClient not set", "mClient not set"));
+    EXPECT_THAT(fatalTexts(), ElementsAre(records::clientNotSet.text, records::clientNotSet.text,
+                                          records::clientNotSet.text));
 }
 
 TEST_F(PrepareForOffWithoutClientTest, ErrorThatGoesIsLeftWithTheRebootAndTheLastRequest) {
@@ -126,7 +132,7 @@ TEST_F(PrepareForOffWithoutClientTest, ErrorThatGoesIsLeftWithTheRebootAndTheLas
 
     deliver(mPrimarySubscriber, {});
 
-    EXPECT_THAT(stateAfterLastEvent(), ::testing::HasSubstr("1: {Container::NoErrorPresent}"));
+    EXPECT_EQ(stateAfterLastEvent(), "Container::NoErrorPresent");
 }
 
 // Registration calls nothing on the client; it learns of the standing error from its next
@@ -156,7 +162,7 @@ TEST_F(PrepareForOffWithoutClientTest, AnswerArrivingAfterTheStopIsUnconsumed) {
     settle();
 
     EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded", "EvStop", "EvPreparedForOff"));
-    EXPECT_THAT(stateAfterLastEvent(), ::testing::HasSubstr("1: {Stopped}"));
+    EXPECT_EQ(stateAfterLastEvent(), "Stopped");
 }
 
 class ClientRegistrationTest : public HandlerTest {
@@ -174,7 +180,7 @@ TEST_F(ClientRegistrationTest, SecondClientIsReportedAndReplacesTheFirst) {
     mServer->setClient(mFirst);
     mServer->setClient(mSecond);
     settle();
-    ASSERT_THAT(fatalTexts(), ElementsAre("mClient already set"));
+    ASSERT_THAT(fatalTexts(), ElementsAre(records::clientAlreadySet.text));
 
     EXPECT_CALL(*mSecond, prepareForOff());
     mHandler->prepareForOff();
@@ -199,7 +205,7 @@ TEST_F(ClientRegistrationTest, EmptyClientLeavesNoneRegistered) {
     mHandler->prepareForOff();
     settle();
 
-    EXPECT_THAT(fatalTexts(), ElementsAre("mClient not set"));
+    EXPECT_THAT(fatalTexts(), ElementsAre(records::clientNotSet.text));
 }
 
 // The calls that an event causes leave after it: each double checks, when it is called, that
@@ -235,7 +241,7 @@ TEST_F(OutgoingOrderTest, WithoutErrorRequestsAndNotifiedStatesAreRelayed) {
     settle();
 
     EXPECT_THAT(traceMessages(),
-                ::testing::Contains("ErrorHandler::requestSystemState [state=SystemStateStandby]"));
+                ::testing::Contains(textOf(records::systemStateRequest, "SystemStateStandby")));
 }
 
 TEST_F(OutgoingOrderTest, FirstErrorPreparesForOffAndLastErrorRestoresWhatWasRequestedAndNotified) {
@@ -262,8 +268,8 @@ TEST_F(OutgoingOrderTest, FirstErrorPreparesForOffAndLastErrorRestoresWhatWasReq
     deliver(mPrimarySubscriber, {});
 
     EXPECT_THAT(traceMessages(),
-                ::testing::IsSupersetOf({"ErrorHandler::requestSystemState [state=SystemStateService]",
-                                         "ErrorHandler::requestEngineReboot"}));
+                ::testing::IsSupersetOf({textOf(records::systemStateRequest, "SystemStateService"),
+                                         textOf(records::engineRebootRequest)}));
 }
 
 TEST_F(OutgoingOrderTest, SoftswitchDuringAnErrorClearsTypes2And3FromBothSets) {
@@ -286,7 +292,8 @@ TEST_F(HandlerTest, SoftswitchClearingWithoutSetsReportsEachMissingSet) {
     mHandler->signalSoftswitchToErrorService();
     settle();
 
-    EXPECT_THAT(fatalTexts(), ElementsAre("mErrorSet not set", "mSecondaryErrorSet not set"));
+    EXPECT_THAT(fatalTexts(),
+                ElementsAre(records::errorSetNotSet.text, records::secondaryErrorSetNotSet.text));
 }
 
 // The requests are traced at level 2 with the state's name, or its number when it has none;
@@ -298,8 +305,8 @@ TEST_F(HandlerTest, RequestedSystemStateIsTracedByNameOrNumberAndPassedOn) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"2", SystemStateStandby, {"ErrorHandler::requestSystemState [state=SystemStateStandby]"}},
-        {"2", static_cast<SystemState>(42), {"ErrorHandler::requestSystemState [state=42]"}},
+        {"2", SystemStateStandby, {textOf(records::systemStateRequest, "SystemStateStandby")}},
+        {"2", static_cast<SystemState>(42), {textOf(records::systemStateRequest, "42")}},
         {"none", static_cast<SystemState>(42), {}},
     };
     for (const auto& c : cases) {
@@ -322,7 +329,7 @@ TEST_F(HandlerTest, EngineRebootIsTracedAndRequestedOnce) {
     mHandler->requestEngineReboot();
     settle();
 
-    EXPECT_EQ(traceMessages(), std::vector<std::string>{"ErrorHandler::requestEngineReboot"});
+    EXPECT_EQ(traceMessages(), std::vector<std::string>{textOf(records::engineRebootRequest)});
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // request that needed it is dropped.
 #include "handler_fixture.h"
 
+#include <records.h>
+
 namespace tarn::dvcprx::dalt_mirel::test {
 namespace {
 
@@ -32,7 +34,7 @@ TEST_F(PlatformFaultTest, RegisterWithoutConnectorIsReportedAndLeavesNothingSoTh
     EXPECT_CALL(*mConnector, setErrorHandler(_)).Times(0);
     registerHandler();
 
-    EXPECT_THAT(fatalTexts(), ElementsAre("IConnector::getConnector returned null"));
+    EXPECT_THAT(fatalTexts(), ElementsAre(records::noConnector.text));
     run([this] { EXPECT_FALSE(mHandler->registered()); });
     EXPECT_THAT(processedEvents(), IsEmpty());
 
@@ -54,24 +56,24 @@ void PrintTo(const ConnectFault& fault, std::ostream* out) {
 
 const ConnectFault connectFaults[] = {
     {"Connect", [](MockWelt&, MockConnector&) { welt::failNext(welt::Opening::Connect); },
-     "IWelt::Connect returned null"},
+     records::noConnection.text},
     {"OpenErrorSet",
      [](MockWelt& service, MockConnector&) {
          EXPECT_CALL(service, openErrorSet(_)).WillOnce(Return(nullptr));
      },
-     "openErrorSet returned null"},
+     records::noErrorSet.text},
     {"OpenSecondaryErrorSet",
      [](MockWelt& service, MockConnector&) {
          EXPECT_CALL(service, openSecondaryErrorSet(_)).WillOnce(Return(nullptr));
      },
-     "openSecondaryErrorSet returned null"},
+     records::noSecondaryErrorSet.text},
     {"GetConnector", [](MockWelt&, MockConnector&) { failNext(Lookup::GetConnector); },
-     "IConnector::getConnector returned null"},
+     records::noConnector.text},
     {"GetControllerState",
      [](MockWelt&, MockConnector& connector) {
          EXPECT_CALL(connector, getControllerState()).WillOnce(Return(nullptr));
      },
-     "getControllerState returned null"},
+     records::noControllerState.text},
 };
 
 class ConnectFaultTest : public PlatformFaultTest, public ::testing::WithParamInterface<ConnectFault> {};
@@ -123,8 +125,7 @@ TEST_F(PlatformFaultTest, RequestWithoutConnectorOrServiceIsReportedAndDropped) 
     mHandler->requestEngineReboot();
     settle();
 
-    EXPECT_THAT(fatalTexts(),
-                ElementsAre("IConnector::getConnector returned null", "getControllerState returned null"));
+    EXPECT_THAT(fatalTexts(), ElementsAre(records::noConnector.text, records::noControllerState.text));
     ::testing::Mock::VerifyAndClearExpectations(mConnector.get());
     ::testing::Mock::VerifyAndClearExpectations(mControllerState.get());
     EXPECT_CALL(*mControllerState, requestSystemState(SystemStateReboot));

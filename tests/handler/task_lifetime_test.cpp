@@ -3,6 +3,8 @@
 // and once its queue has run empty, the next task keeps it anew.
 #include "handler_fixture.h"
 
+#include <records.h>
+
 #include <future>
 
 namespace tarn::dvcprx::dalt_mirel::test {
@@ -43,7 +45,7 @@ TEST_F(TaskLifetimeTest, QueuedTasksKeepTheHandlerUntilTheLastHasRun) {
     EXPECT_TRUE(watched.expired());
     // Without a machine (never registered) each event is reported and dropped.
     EXPECT_THAT(fatalTexts(), SizeIs(4));
-    EXPECT_THAT(fatalTexts(), Each(Eq("mStateMachine not set")));
+    EXPECT_THAT(fatalTexts(), Each(Eq(records::machineNotSet.text)));
 }
 
 } // namespace

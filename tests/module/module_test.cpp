@@ -4,6 +4,7 @@
 #include <CallText.h>
 #include <StandInObserver.h>
 #include <fen_rask_host.h>
+#include <records.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/hostkit/ActiveObjectWatch.h>
 #include <tarn/hostkit/KeepUntilExit.h>
@@ -230,6 +231,16 @@ using tarn::hostkit::kInitModule;
 using tarn::hostkit::kRegisterModule;
 using tarn::hostkit::kStopModule;
 
+namespace records = tarn::dvcprx::dalt_mirel::records;
+
+// A lifecycle step's trace line and a fatal record of the module's records, as the journal has them.
+std::string traced(const tarn::lang::TraceLine<0>& line) {
+    return std::string("trace ") + line.format;
+}
+std::string fatal(const records::FatalRecord& record) {
+    return std::string("fatal ") + record.text;
+}
+
 std::string confirmed(const Step& step) {
     return std::string("< host ") + vusk::confirmationName(step.confirmation);
 }
@@ -272,17 +283,17 @@ TEST_F(ModuleHostTest, GetVuskModuleHandsOnWhatTheRegistryHasForOtherNames) {
 TEST_F(ModuleHostTest, WholeLifecycleReachesTheOutsideInOrder) {
     module().initModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "< host confirmInitModule"));
+    EXPECT_THAT(mJournal->take(), ElementsAre(traced(records::initModule), "< host confirmInitModule"));
 
     module().registerModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace registerModule", "< connector setErrorHandler",
+    EXPECT_THAT(mJournal->take(), ElementsAre(traced(records::registerModule), "< connector setErrorHandler",
                                               "< host confirmRegisterModule"));
 
     module().connectModule();
     settle();
     EXPECT_THAT(mJournal->take(),
-                ElementsAre("trace connectModule", "< welt openErrorSet DaltErrorHandler",
+                ElementsAre(traced(records::connectModule), "< welt openErrorSet DaltErrorHandler",
                             "< welt openSecondaryErrorSet DaltErrorHandler",
                             "< primary subscribe DaltErrorHandler", "< secondary subscribe DaltErrorHandler",
                             "< controller setClient", "< host confirmConnectModule"));
@@ -310,11 +321,12 @@ TEST_F(ModuleHostTest, WholeLifecycleReachesTheOutsideInOrder) {
 
     module().stopModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace stopModule", "< host confirmStopModule"));
+    EXPECT_THAT(mJournal->take(), ElementsAre(traced(records::stopModule), "< host confirmStopModule"));
 
     module().disconnectModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace disconnectModule", "< host confirmDisconnectModule"));
+    EXPECT_THAT(mJournal->take(),
+                ElementsAre(traced(records::disconnectModule), "< host confirmDisconnectModule"));
 
     // Unloading drops the module's two references (its own and its inner data's) on this
     // thread; the handler, alive with its state machine, keeps its own.
@@ -366,7 +378,7 @@ TEST_F(ModuleHostTest, InitModuleReturnsBeforeItsTaskRuns) {
 
     release.set_value();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "< host confirmInitModule"));
+    EXPECT_THAT(mJournal->take(), ElementsAre(traced(records::initModule), "< host confirmInitModule"));
 }
 
 TEST_F(ModuleHostTest, SecondInitModuleIsReportedAndKeepsTheRunningHandler) {
@@ -379,13 +391,14 @@ TEST_F(ModuleHostTest, SecondInitModuleIsReportedAndKeepsTheRunningHandler) {
 
     module().initModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace initModule", "fatal mErrorHandler already set"));
+    EXPECT_THAT(mJournal->take(),
+                ElementsAre(traced(records::initModule), fatal(records::handlerAlreadySet)));
     EXPECT_EQ(moduleObjectHolders(), holdersWithHandler);
 
     // The stop reaches the chart that register started.
     module().stopModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace stopModule", "< host confirmStopModule"));
+    EXPECT_THAT(mJournal->take(), ElementsAre(traced(records::stopModule), "< host confirmStopModule"));
 }
 
 // A client that lets an exception escape its callback ends the process on both targets, as an
@@ -419,7 +432,7 @@ TEST_P(StepBeforeInitTest, IsReportedAndNeitherRunNorConfirmed) {
     settle();
 
     EXPECT_THAT(mJournal->take(),
-                ElementsAre(std::string("trace ") + step.name, "fatal mErrorHandler not set"));
+                ElementsAre(std::string("trace ") + step.name, fatal(records::handlerNotSet)));
     const std::vector<fen::rask::Record> records = mRecords->taken();
     ASSERT_EQ(records.size(), 2u);
     const fen::rask::Record& record = records.back();
@@ -450,32 +463,35 @@ void PrintTo(const OutOfOrder& road, std::ostream* out) {
 }
 
 const OutOfOrder outOfOrder[] = {
-    {"SecondRegister", {kInitModule, kRegisterModule}, kRegisterModule, "mStateMachine already set"},
+    {"SecondRegister", {kInitModule, kRegisterModule}, kRegisterModule, records::machineAlreadySet.text},
     {"RegisterAfterStop",
      {kInitModule, kRegisterModule, kConnectModule, kStopModule},
      kRegisterModule,
-     "mStateMachine already set"},
-    {"ConnectBeforeRegister", {kInitModule}, kConnectModule, "mStateMachine not set"},
-    {"SecondConnect", {kInitModule, kRegisterModule, kConnectModule}, kConnectModule, "mWelt already set"},
+     records::machineAlreadySet.text},
+    {"ConnectBeforeRegister", {kInitModule}, kConnectModule, records::machineNotSet.text},
+    {"SecondConnect",
+     {kInitModule, kRegisterModule, kConnectModule},
+     kConnectModule,
+     records::weltAlreadySet.text},
     {"ConnectAfterStop",
      {kInitModule, kRegisterModule, kConnectModule, kStopModule},
      kConnectModule,
-     "mWelt already set"},
-    {"StopBeforeRegister", {kInitModule}, kStopModule, "mStateMachine not set"},
-    {"StopBeforeConnect", {kInitModule, kRegisterModule}, kStopModule, "mWelt not set"},
+     records::weltAlreadySet.text},
+    {"StopBeforeRegister", {kInitModule}, kStopModule, records::machineNotSet.text},
+    {"StopBeforeConnect", {kInitModule, kRegisterModule}, kStopModule, records::weltNotSet.text},
     {"SecondStop",
      {kInitModule, kRegisterModule, kConnectModule, kStopModule},
      kStopModule,
-     "mStateMachine already stopped"},
+     records::machineAlreadyStopped.text},
     {"StopAfterDisconnect",
      {kInitModule, kRegisterModule, kConnectModule, kDisconnectModule},
      kStopModule,
-     "mWelt not set"},
-    {"DisconnectBeforeConnect", {kInitModule, kRegisterModule}, kDisconnectModule, "mWelt not set"},
+     records::weltNotSet.text},
+    {"DisconnectBeforeConnect", {kInitModule, kRegisterModule}, kDisconnectModule, records::weltNotSet.text},
     {"SecondDisconnect",
      {kInitModule, kRegisterModule, kConnectModule, kStopModule, kDisconnectModule},
      kDisconnectModule,
-     "mWelt not set"},
+     records::weltNotSet.text},
 };
 
 // The steps of the host's order that come after the given one.
@@ -534,17 +550,17 @@ const std::vector<Step> registered{kInitModule, kRegisterModule};
 
 const Undone undone[] = {
     {"RegisterWithoutConnector", initialised, kRegisterModule, [] { failNext(Lookup::GetConnector); },
-     "IConnector::getConnector returned null"},
+     records::noConnector.text},
     {"ConnectWithoutErrorService", registered, kConnectModule, [] { welt::failNext(welt::Opening::Connect); },
-     "IWelt::Connect returned null"},
+     records::noConnection.text},
     {"ConnectWithoutFirstSet", registered, kConnectModule,
-     [] { welt::failNext(welt::Opening::OpenErrorSet); }, "openErrorSet returned null"},
+     [] { welt::failNext(welt::Opening::OpenErrorSet); }, records::noErrorSet.text},
     {"ConnectWithoutSecondSet", registered, kConnectModule,
-     [] { welt::failNext(welt::Opening::OpenSecondaryErrorSet); }, "openSecondaryErrorSet returned null"},
+     [] { welt::failNext(welt::Opening::OpenSecondaryErrorSet); }, records::noSecondaryErrorSet.text},
     {"ConnectWithoutConnector", registered, kConnectModule, [] { failNext(Lookup::GetConnector); },
-     "IConnector::getConnector returned null"},
+     records::noConnector.text},
     {"ConnectWithoutControllerState", registered, kConnectModule,
-     [] { failNext(Lookup::GetControllerState); }, "getControllerState returned null"},
+     [] { failNext(Lookup::GetControllerState); }, records::noControllerState.text},
 };
 
 class UndoneStepTest : public ModuleHostTest, public ::testing::WithParamInterface<Undone> {};
@@ -602,7 +618,8 @@ TEST_F(ModuleHostTest, SecondRegisterModuleDuringAnErrorKeepsTheErrorStanding) {
 
     module().registerModule();
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAre("trace registerModule", "fatal mStateMachine already set"));
+    EXPECT_THAT(mJournal->take(),
+                ElementsAre(traced(records::registerModule), fatal(records::machineAlreadySet)));
     EXPECT_EQ(heldErrorHandler(), server);
 
     welt::setErrors(welt::SetId::Primary, {});

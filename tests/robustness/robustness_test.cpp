@@ -1,7 +1,11 @@
 // Bad input from every side of the module, each answered without a crash, without an assertion
 // and without losing what should go through; where the design has a diagnostic for it, the
 // diagnostic is written. Each test loads a module of its own and drives it the way the simulator
-// does, one scenario line at a time, and reads the output lines that each line caused.
+// does, one scenario line at a time, and reads the output lines that each line caused. The cases
+// that are a plain sequence of commands and their output are golden transcripts
+// (tests/transcripts: steps out of order and repeated, after stop, without a client, codes at both
+// ends of the range); here stay those that need code (every trace level, lists of 100,000
+// entries, a second client of the test's own) and the calls after a disconnect during an error.
 //
 // The simulator keeps a library mapped after its unload under the leak checker, so that the
 // handler it leaves alive can still be named; loading the same file again would then find the
@@ -14,6 +18,8 @@
 #include <CallText.h>
 #include <ModuleEntry.h>
 #include <RecordingClient.h>
+#include <records.h>
+#include <tarnlang_trace_reading.h>
 
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/iface/ao/ActiveObjectHost.h>
@@ -38,11 +44,11 @@ namespace {
 using namespace tarn::sim;
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
 using Lines = std::vector<std::string>;
+namespace records = tarn::dvcprx::dalt_mirel::records;
 
 const std::string kMin = std::to_string(std::numeric_limits<std::int32_t>::min());
 const std::string kMax = std::to_string(std::numeric_limits<std::int32_t>::max());
@@ -138,6 +144,16 @@ protected:
     int mLineNumber = 0;
 };
 
+// A fatal record of the module's records as the simulator prints it.
+std::string fatal(const records::FatalRecord& record) {
+    return std::string("! fatal ") + record.text;
+}
+
+// A level-2 line of the module's records as the simulator prints it.
+std::string traced(const tarn::lang::TraceLine<1>& line, const std::string& value) {
+    return "~ L2 " + tarn::lang::textOf(line, value);
+}
+
 // Lines of a kind: trace lines, fatal records, calls on a target.
 Lines linesStartingWith(const Lines& lines, const std::string& prefix) {
     Lines found;
@@ -168,12 +184,13 @@ TEST_P(UnnamedStates, PassWhileNoErrorIsPresentTracedAsNumbers) {
         const Lines notified = run("controller state " + state);
         EXPECT_THAT(notified, Contains("< client notifySystemState " + state));
         if (levelTwo()) {
-            EXPECT_THAT(requested, Contains("~ L2 EvRequestSystemState [state=" + state + "]"));
-            EXPECT_THAT(requested, Contains("~ L2 ErrorHandler::requestSystemState [state=" + state + "]"));
-            EXPECT_THAT(notified, Contains("~ L2 EvNotifySystemState [state=" + state + "]"));
+            EXPECT_THAT(requested, Contains(traced(records::stateRequested, state)));
+            EXPECT_THAT(requested, Contains(traced(records::systemStateRequest, state)));
+            EXPECT_THAT(notified, Contains(traced(records::stateNotified, state)));
         } else {
-            EXPECT_THAT(requested, Not(Contains(HasSubstr("[state="))));
-            EXPECT_THAT(notified, Not(Contains(HasSubstr("[state="))));
+            EXPECT_THAT(requested, Not(Contains(traced(records::stateRequested, state))));
+            EXPECT_THAT(requested, Not(Contains(traced(records::systemStateRequest, state))));
+            EXPECT_THAT(notified, Not(Contains(traced(records::stateNotified, state))));
         }
     }
 }
@@ -190,7 +207,7 @@ TEST_P(UnnamedStates, HeldDuringAnErrorAndPassedOnWhenItEnds) {
                 ElementsAre("< client setErrorPresent false", "< controller requestEngineReboot",
                             "< controller requestSystemState " + kMin, "< client notifySystemState 13"));
     if (levelTwo()) {
-        EXPECT_THAT(ended, Contains("~ L2 ErrorHandler::requestSystemState [state=" + kMin + "]"));
+        EXPECT_THAT(ended, Contains(traced(records::systemStateRequest, kMin)));
     }
 }
 
@@ -204,22 +221,6 @@ std::string levelsName(const ::testing::TestParamInfo<const char*>& levels) {
 
 INSTANTIATE_TEST_SUITE_P(EveryTraceLevel, UnnamedStates, ::testing::Values("none", "1", "2", "3", "1,2,3"),
                          levelsName);
-
-// ---------------------------------------------------------------------------------------------
-// Codes at both ends of the 32-bit range reach the error service as their exact decimal text.
-
-TEST_F(Robustness, ControllerErrorCodesAtBothExtremes) {
-    startConnected();
-    for (const std::string& code : {kMin, kMax}) {
-        SCOPED_TRACE(code);
-        EXPECT_THAT(run("raise " + code), Contains("< primary addError type=2 mri=/controller code=" + code));
-        EXPECT_THAT(run("controller raise " + code),
-                    Contains("< primary addError type=2 mri=/controller code=" + code));
-        EXPECT_THAT(run("clear " + code), Contains("< primary removeErrors type=2 code=" + code));
-    }
-    EXPECT_THAT(run("controller device " + kMin + " " + kMax),
-                Contains("< client notifyDeviceState " + kMin + " " + kMax));
-}
 
 // ---------------------------------------------------------------------------------------------
 // Error lists of 100,000 entries: counted once, whatever their size, on either set.
@@ -251,40 +252,13 @@ TEST_F(Robustness, HugeErrorListsCountAsOneErrorAcrossBothSets) {
 // ---------------------------------------------------------------------------------------------
 // Clients that misbehave.
 
-TEST_F(Robustness, WithoutAClientNotificationsAreReportedAndTheModulePreparesForOffItself) {
-    runAll({"init", "register", "connect"});
-    // prepareForOff reaches nobody, so nobody can answer it: the module goes on to the error at
-    // once, and the error's two notifications are reported as well.
-    EXPECT_THAT(run("errors primary 2"),
-                ElementsAre("= primary errorsChanged 2", "< controller requestSystemState SystemStateService",
-                            "! fatal mClient not set", "! fatal mClient not set", "! fatal mClient not set"));
-    EXPECT_THAT(run("prepared"), IsEmpty());
-    EXPECT_THAT(run("controller device 1 2"), ElementsAre("! fatal mClient not set"));
-    EXPECT_THAT(run("client none"), IsEmpty());
-    EXPECT_THAT(run("errors primary"),
-                ElementsAre("= primary errorsChanged", "! fatal mClient not set",
-                            "< controller requestEngineReboot",
-                            "< controller requestSystemState SystemStateSleep", "! fatal mClient not set"));
-}
-
-// A printer that powers up with an error standing, whose client connects after the module.
-TEST_F(Robustness, ClientRegisteredDuringAnErrorHearsItsEndAndTheHeldRequestPasses) {
-    runAll({"init", "register", "connect", "errors primary 2:4711:/engine/fuser", "client"});
-    EXPECT_THAT(linesStartingWith(run("request SystemStateStandby"), "< "), IsEmpty());
-    EXPECT_THAT(linesStartingWith(run("errors primary"), "< "),
-                ElementsAre("< client setErrorPresent false", "< controller requestEngineReboot",
-                            "< controller requestSystemState SystemStateStandby",
-                            "< client notifySystemState SystemStateSleep"));
-    EXPECT_THAT(linesStartingWith(run("softswitch"), "< "), ElementsAre("< client softswitchUnconsumed"));
-}
-
 TEST_F(Robustness, ASecondClientIsReportedAndReplacesTheFirst) {
     startConnected();
     const auto heard = std::make_shared<Heard>();
     const auto second = std::make_shared<tarn::calls::RecordingClient>(
         [heard](const tarn::calls::Outbound& call) { heard->add(call); });
     EXPECT_THAT(onServer("setClient(second)", [&second](auto& server) { server.setClient(second); }),
-                ElementsAre("! fatal mClient already set"));
+                ElementsAre(fatal(records::clientAlreadySet)));
     EXPECT_THAT(run("softswitch"), IsEmpty());
     EXPECT_THAT(run("controller device 3 4"), IsEmpty());
     EXPECT_THAT(heard->lines(),
@@ -292,39 +266,25 @@ TEST_F(Robustness, ASecondClientIsReportedAndReplacesTheFirst) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Calls that come after the module stopped or disconnected.
-
-TEST_F(Robustness, AfterStopTheMachineAnswersNothingButTheErrorServiceIsStillWritten) {
-    startConnected();
-    runAll({"stop"});
-    for (const char* line : {"request SystemStateReboot", "controller state SystemStateReboot", "prepared",
-                             "softswitch", "errors primary 2", "errors primary", "controller device 1 2"}) {
-        SCOPED_TRACE(line);
-        const Lines lines = run(line);
-        EXPECT_THAT(linesStartingWith(lines, "< controller"), IsEmpty());
-        EXPECT_THAT(linesStartingWith(lines, "< client"), std::string(line).rfind("controller device", 0) == 0
-                                                              ? Lines{"< client notifyDeviceState 1 2"}
-                                                              : Lines{});
-    }
-    EXPECT_THAT(run("raise 5"), Contains("< primary addError type=2 mri=/controller code=5"));
-    EXPECT_THAT(run("stop"), ElementsAre("! fatal mStateMachine already stopped"));
-}
+// Calls that come after the module disconnected, during an error. Not a golden transcript yet:
+// every golden run is also read back from its log, and the trace reader takes the error's end
+// there for a setErrorPresent(false) that a client heard.
 
 TEST_F(Robustness, AfterDisconnectErrorServiceWritesAreReportedAndNothingIsCalled) {
     startConnected();
     enterErrorPresent();
     runAll({"disconnect"});
-    EXPECT_THAT(run("raise 1"), ElementsAre("! fatal mErrorSet not set"));
-    EXPECT_THAT(run("clear 1"), ElementsAre("! fatal mErrorSet not set"));
-    EXPECT_THAT(run("controller raise 1"), ElementsAre("! fatal mErrorSet not set"));
+    EXPECT_THAT(run("raise 1"), ElementsAre(fatal(records::errorSetNotSet)));
+    EXPECT_THAT(run("clear 1"), ElementsAre(fatal(records::errorSetNotSet)));
+    EXPECT_THAT(run("controller raise 1"), ElementsAre(fatal(records::errorSetNotSet)));
     EXPECT_THAT(run("softswitch"),
-                ElementsAre("! fatal mErrorSet not set", "! fatal mSecondaryErrorSet not set"));
-    EXPECT_THAT(run("controller device 1 2"), ElementsAre("! fatal mClient not set"));
+                ElementsAre(fatal(records::errorSetNotSet), fatal(records::secondaryErrorSetNotSet)));
+    EXPECT_THAT(run("controller device 1 2"), ElementsAre(fatal(records::clientNotSet)));
     // The error sets still hold the old subscribers, and the machine still counts.
     EXPECT_THAT(
         linesStartingWith(run("errors primary"), "< controller"),
         ElementsAre("< controller requestEngineReboot", "< controller requestSystemState SystemStateSleep"));
-    EXPECT_THAT(run("disconnect"), ElementsAre("! fatal mWelt not set"));
+    EXPECT_THAT(run("disconnect"), ElementsAre(fatal(records::weltNotSet)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -334,81 +294,19 @@ TEST_F(Robustness, AfterDisconnectErrorServiceWritesAreReportedAndNothingIsCalle
 // it meets are left undone, and the host that goes on trying ends with a working module.
 TEST_F(Robustness, ServicesThatAreNotUpAreReportedOneByOneUntilTheModuleComesUp) {
     runAll({"fail welt", "fail primary", "fail secondary", "fail connector", "fail controller", "init"});
-    EXPECT_THAT(run("register"), ElementsAre("! fatal IConnector::getConnector returned null"));
+    EXPECT_THAT(run("register"), ElementsAre(fatal(records::noConnector)));
     EXPECT_THAT(linesStartingWith(run("register"), "< host"), ElementsAre("< host confirmRegisterModule"));
-    for (const char* record :
-         {"! fatal IWelt::Connect returned null", "! fatal openErrorSet returned null",
-          "! fatal openSecondaryErrorSet returned null", "! fatal getControllerState returned null"}) {
-        SCOPED_TRACE(record);
+    for (const records::FatalRecord* record : {&records::noConnection, &records::noErrorSet,
+                                               &records::noSecondaryErrorSet, &records::noControllerState}) {
+        SCOPED_TRACE(record->text);
         const Lines lines = run("connect");
-        EXPECT_THAT(linesStartingWith(lines, "!"), ElementsAre(record));
+        EXPECT_THAT(linesStartingWith(lines, "!"), ElementsAre(fatal(*record)));
         EXPECT_THAT(linesStartingWith(lines, "< host"), IsEmpty());
     }
     EXPECT_THAT(linesStartingWith(run("connect"), "< host"), ElementsAre("< host confirmConnectModule"));
     runAll({"client"});
     EXPECT_THAT(linesStartingWith(run("errors primary 2"), "< "),
                 ElementsAre("< controller requestSystemState SystemStateService", "< client prepareForOff"));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Lifecycle steps out of order or repeated.
-
-TEST_F(Robustness, StepsBeforeInitAreReportedNeitherRunNorConfirmed) {
-    for (const char* step : {"register", "connect", "stop", "disconnect"}) {
-        SCOPED_TRACE(step);
-        EXPECT_THAT(run(step), ElementsAre("! fatal mErrorHandler not set"));
-    }
-    runAll({"init", "register"});
-    EXPECT_THAT(tarn::dvcprx::dalt_mirel::heldErrorHandler(), ::testing::NotNull());
-}
-
-TEST_F(Robustness, ConnectBeforeRegisterIsRefusedAndOpensNothing) {
-    runAll({"init"});
-    EXPECT_THAT(run("connect"), ElementsAre("! fatal mStateMachine not set"));
-    // In order, the steps work as usual.
-    EXPECT_THAT(linesStartingWith(run("register"), "< "),
-                ElementsAre("< connector setErrorHandler", "< host confirmRegisterModule"));
-    EXPECT_THAT(run("connect"), Contains("< host confirmConnectModule"));
-    runAll({"client"});
-    EXPECT_THAT(linesStartingWith(run("request SystemStateStandby"), "< "),
-                ElementsAre("< controller requestSystemState SystemStateStandby"));
-    runAll({"stop", "disconnect"});
-}
-
-TEST_F(Robustness, RepeatedStepsAreRefusedAndTheModuleGoesOnAsIfEachRanOnce) {
-    runAll({"init"});
-    EXPECT_THAT(run("init"), ElementsAre("! fatal mErrorHandler already set"));
-    runAll({"register"});
-    EXPECT_THAT(run("register"), ElementsAre("! fatal mStateMachine already set"));
-    runAll({"connect"});
-    EXPECT_THAT(run("connect"), ElementsAre("! fatal mWelt already set"));
-    runAll({"client"});
-    EXPECT_THAT(linesStartingWith(run("errors primary 2"), "< "),
-                ElementsAre("< controller requestSystemState SystemStateService", "< client prepareForOff"));
-    EXPECT_THAT(linesStartingWith(run("prepared"), "< "),
-                ElementsAre("< client setErrorPresent true", "< client notifySystemState SystemStateSleep"));
-    EXPECT_THAT(linesStartingWith(run("stop"), "< "),
-                ElementsAre("< host confirmStopModule", "< client setErrorPresent false",
-                            "< controller requestEngineReboot",
-                            "< controller requestSystemState SystemStateSleep",
-                            "< client notifySystemState SystemStateSleep"));
-    EXPECT_THAT(run("stop"), ElementsAre("! fatal mStateMachine already stopped"));
-    runAll({"disconnect"});
-    EXPECT_THAT(run("disconnect"), ElementsAre("! fatal mWelt not set"));
-}
-
-TEST_F(Robustness, RegisterAgainDuringAnErrorIsRefusedAndTheErrorStands) {
-    startConnected();
-    enterErrorPresent();
-    EXPECT_THAT(run("register"), ElementsAre("! fatal mStateMachine already set"));
-    // The running chart still holds the error: the press clears the sets, and the error goes.
-    EXPECT_THAT(linesStartingWith(run("softswitch"), "< "),
-                ElementsAre("< primary removeErrors type=2 code=-", "< primary removeErrors type=3 code=-",
-                            "< secondary removeErrors type=2 code=-",
-                            "< secondary removeErrors type=3 code=-", "< client setErrorPresent false",
-                            "< controller requestEngineReboot",
-                            "< controller requestSystemState SystemStateSleep",
-                            "< client notifySystemState SystemStateSleep"));
 }
 
 } // namespace

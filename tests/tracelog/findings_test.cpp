@@ -11,7 +11,7 @@ namespace {
 using ::testing::HasSubstr;
 
 const std::string firstError =
-    event("10:00:01.000", "EvErrorAdded", noError, preparing, "EvErrorAdded [nErrors=1]");
+    event("10:00:01.000", "EvErrorAdded", noError, preparing, textOf(records::errorAdded, 1));
 
 TEST(FindingsTest, EachFromALogThatShowsIt) {
     const struct {
@@ -32,21 +32,21 @@ TEST(FindingsTest, EachFromALogThatShowsIt) {
          "line 8 (2026-12-24 10:05:00.000); no EvPreparedForOff came: the client did not answer"},
         {"a prepareForOff still unanswered when the log ends",
          registered("10:00:00.000") + firstError +
-             record("10:00:02.000", 2, "ErrorHandler::requestSystemState [state=SystemStateService]") +
-             event("12:00:02.000", "EvErrorAdded", preparing, preparing, "EvErrorAdded [nErrors=2]"),
+             record("10:00:02.000", 2, textOf(records::systemStateRequest, "SystemStateService")) +
+             event("12:00:02.000", "EvErrorAdded", preparing, preparing, textOf(records::errorAdded, 2)),
          "line 4 (2026-12-24 10:00:01.000): prepareForOff still unanswered when the log ends at 2026-12-24 "
          "12:00:02.000, 7201.000 s (2 h 0 min 1 s) later: the chart waits in PrepareForOff from 2026-12-24 "
          "10:00:01.000 on"},
         {"mClient not set on a prepareForOff",
          registered("10:00:00.000") + firstError +
-             record("10:00:01.000", 2, "ErrorHandler::requestSystemState [state=SystemStateService]") +
+             record("10:00:01.000", 2, textOf(records::systemStateRequest, "SystemStateService")) +
              record("10:00:01.001", 0, "mClient not set"),
          "line 8 (2026-12-24 10:00:01.001): \"mClient not set\" on the prepareForOff of line 4: no client "
          "heard "
          "it"},
         {"a count below 0",
          registered("10:00:00.000") +
-             event("10:00:01.000", "EvErrorRemoved", noError, noError, "EvErrorRemoved [nErrors=-1]"),
+             event("10:00:01.000", "EvErrorRemoved", noError, noError, textOf(records::errorRemoved, -1)),
          "line 4 (2026-12-24 10:00:01.000): EvErrorRemoved brought the error count to -1: more errors "
          "removed "
          "than added"},
@@ -70,8 +70,8 @@ TEST(FindingsTest, EachFromALogThatShowsIt) {
          registered("10:00:00.000") + firstError +
              event("10:00:02.000", "EvPreparedForOff", preparing, present) +
              event("10:00:03.000", "EvRequestSystemState", present, present,
-                   "EvRequestSystemState [state=SystemStateStandby]") +
-             event("10:30:00.000", "EvErrorAdded", present, present, "EvErrorAdded [nErrors=2]"),
+                   textOf(records::stateRequested, "SystemStateStandby")) +
+             event("10:30:00.000", "EvErrorAdded", present, present, textOf(records::errorAdded, 2)),
          "line 12 (2026-12-24 10:30:00.000): nothing for 1797.000 s (29 min 57 s) while 1 system-state "
          "request of "
          "the client waited, held back since line 9 (2026-12-24 10:00:03.000)"},
@@ -157,8 +157,8 @@ TEST(FindingsTest, NoneInAnErrorRoundThatEndsWell) {
     const ReadLog log(
         {registered("10:00:00.000") + firstError +
          event("10:00:02.000", "EvPreparedForOff", preparing, present) +
-         event("10:00:03.000", "EvErrorRemoved", present, noError, "EvErrorRemoved [nErrors=0]") +
-         record("10:00:03.000", 2, "ErrorHandler::requestEngineReboot")});
+         event("10:00:03.000", "EvErrorRemoved", present, noError, textOf(records::errorRemoved, 0)) +
+         record("10:00:03.000", 2, textOf(records::engineRebootRequest))});
     EXPECT_TRUE(log.found.empty());
     EXPECT_THAT(log.summary.str(), HasSubstr("findings: none"));
 }
@@ -166,8 +166,8 @@ TEST(FindingsTest, NoneInAnErrorRoundThatEndsWell) {
 TEST(FindingsTest, KeepsTheFirstTenOfAKindAndCountsTheRest) {
     std::string log = registered("10:00:00.000");
     for (int round = 0; round < 12; ++round) {
-        log += event("10:00:01.000", "EvErrorRemoved", noError, noError, "EvErrorRemoved [nErrors=-1]") +
-               event("10:00:01.000", "EvErrorAdded", noError, noError, "EvErrorAdded [nErrors=0]");
+        log += event("10:00:01.000", "EvErrorRemoved", noError, noError, textOf(records::errorRemoved, -1)) +
+               event("10:00:01.000", "EvErrorAdded", noError, noError, textOf(records::errorAdded, 0));
     }
     const ReadLog read({log});
     EXPECT_EQ(read.found.size(), 10U);

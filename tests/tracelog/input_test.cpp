@@ -89,9 +89,10 @@ TEST(RecordLayoutTest, RefusesAFormatWithoutItsGroups) {
 
 TEST(InputTest, SkipsAndCountsOtherComponentsBlankLinesAndNonRecords) {
     const std::string other = "2026-12-24 10:00:00.000 | 9 | 2 | SPOOLER | s.cpp:1 | s | job 7 printed\n";
-    const ReadLog log({registered("10:00:00.000") + other + "\n" + "--- rotated ---\n" + other +
-                       event("10:00:01.000", "EvErrorAdded", noError, preparing, "EvErrorAdded [nErrors=1]") +
-                       other + event("10:00:02.000", "EvPreparedForOff", preparing, present)});
+    const ReadLog log(
+        {registered("10:00:00.000") + other + "\n" + "--- rotated ---\n" + other +
+         event("10:00:01.000", "EvErrorAdded", noError, preparing, textOf(records::errorAdded, 1)) + other +
+         event("10:00:02.000", "EvPreparedForOff", preparing, present)});
     EXPECT_EQ(log.counts.module, 8U);
     EXPECT_EQ(log.counts.foreign, 3U);
     EXPECT_EQ(log.counts.blank, 1U);
@@ -107,7 +108,9 @@ TEST(InputTest, ReadsTheSameStepsThroughAForeignLayout) {
     settings.layout = *RecordLayout::fromFormat(foreignFormat, error);
     const ReadLog log({"10:00:00.000 [DALT_MIREL2] 1: registerModule\n"
                        "10:00:00.500 [SPOOLER] 2: job 7\n"
-                       "10:00:01.000 [DALT_MIREL2] 2: EvErrorAdded [nErrors=1]\n"
+                       "10:00:01.000 [DALT_MIREL2] 2: " +
+                       textOf(records::errorAdded, 1) +
+                       "\n"
                        "10:00:01.000 [DALT_MIREL2] 2: DALT ErrorHandlerStateMachine: Event processed "
                        "[EvErrorAdded] new state [ 1: {Container::PrepareForOff} ]\n"},
                       settings);

@@ -21,21 +21,21 @@ AnalysisSettings withPromises() {
 std::string intoError() {
     return registered("10:00:00.000") +
            event("10:00:01.000", "EvRequestSystemState", noError, noError,
-                 "EvRequestSystemState [state=SystemStateStandby]") +
-           record("10:00:01.000", 2, "ErrorHandler::requestSystemState [state=SystemStateStandby]") +
-           event("10:00:02.000", "EvErrorAdded", noError, preparing, "EvErrorAdded [nErrors=1]") +
-           record("10:00:02.000", 2, "ErrorHandler::requestSystemState [state=SystemStateService]") +
+                 textOf(records::stateRequested, "SystemStateStandby")) +
+           record("10:00:01.000", 2, textOf(records::systemStateRequest, "SystemStateStandby")) +
+           event("10:00:02.000", "EvErrorAdded", noError, preparing, textOf(records::errorAdded, 1)) +
+           record("10:00:02.000", 2, textOf(records::systemStateRequest, "SystemStateService")) +
            event("10:00:03.000", "EvPreparedForOff", preparing, present);
 }
 
 const std::string lastErrorGone =
-    event("10:00:04.000", "EvErrorRemoved", present, noError, "EvErrorRemoved [nErrors=0]");
+    event("10:00:04.000", "EvErrorRemoved", present, noError, textOf(records::errorRemoved, 0));
 
 TEST(PromisesTest, AnErrorRoundThatKeepsThem) {
-    const ReadLog log(
-        {intoError() + lastErrorGone + record("10:00:04.000", 2, "ErrorHandler::requestEngineReboot") +
-         record("10:00:04.000", 2, "ErrorHandler::requestSystemState [state=SystemStateStandby]")},
-        withPromises());
+    const ReadLog log({intoError() + lastErrorGone +
+                       record("10:00:04.000", 2, textOf(records::engineRebootRequest)) +
+                       record("10:00:04.000", 2, textOf(records::systemStateRequest, "SystemStateStandby"))},
+                      withPromises());
     EXPECT_FALSE(log.broken);
     EXPECT_THAT(log.summary.str(),
                 HasSubstr("promises: the log lets the checker judge 2 (filter during an error, "
@@ -45,10 +45,10 @@ TEST(PromisesTest, AnErrorRoundThatKeepsThem) {
 }
 
 TEST(PromisesTest, NamesTheLineWhereLeavingAnErrorBroke) {
-    const ReadLog log(
-        {intoError() + lastErrorGone + record("10:00:04.000", 2, "ErrorHandler::requestEngineReboot") +
-         record("10:00:04.000", 2, "ErrorHandler::requestSystemState [state=SystemStateService]")},
-        withPromises());
+    const ReadLog log({intoError() + lastErrorGone +
+                       record("10:00:04.000", 2, textOf(records::engineRebootRequest)) +
+                       record("10:00:04.000", 2, textOf(records::systemStateRequest, "SystemStateService"))},
+                      withPromises());
     EXPECT_TRUE(log.broken);
     EXPECT_THAT(
         log.summary.str(),
@@ -58,12 +58,11 @@ TEST(PromisesTest, NamesTheLineWhereLeavingAnErrorBroke) {
 }
 
 TEST(PromisesTest, ARequestPassedOnDuringAnErrorBreaksTheFilter) {
-    const ReadLog log(
-        {intoError() +
-         event("10:00:05.000", "EvRequestSystemState", present, present,
-               "EvRequestSystemState [state=SystemStateStandby]") +
-         record("10:00:05.000", 2, "ErrorHandler::requestSystemState [state=SystemStateStandby]")},
-        withPromises());
+    const ReadLog log({intoError() +
+                       event("10:00:05.000", "EvRequestSystemState", present, present,
+                             textOf(records::stateRequested, "SystemStateStandby")) +
+                       record("10:00:05.000", 2, textOf(records::systemStateRequest, "SystemStateStandby"))},
+                      withPromises());
     EXPECT_THAT(log.summary.str(), HasSubstr("promise 2 (filter during an error) broken at line"));
 }
 
@@ -90,7 +89,7 @@ TEST(PromisesTest, ALogWithoutLevelsOneAndTwoLetsNoneBeJudged) {
 
 TEST(PromisesTest, ALogThatStartsAfterRegisteringIsJudgedAsRegistered) {
     const ReadLog log({event("10:00:01.000", "EvRequestSystemState", noError, noError,
-                             "EvRequestSystemState [state=SystemStateStandby]")},
+                             textOf(records::stateRequested, "SystemStateStandby"))},
                       withPromises());
     EXPECT_TRUE(log.broken);
     EXPECT_THAT(log.summary.str(),

@@ -15,10 +15,10 @@ using ::testing::Not;
 // An error round at levels 1 to 3 with a request held back and one filtered.
 std::string errorRound() {
     return registered("10:00:00.000") +
-           event("10:00:10.000", "EvErrorAdded", noError, preparing, "EvErrorAdded [nErrors=1]") +
-           record("10:00:10.000", 2, "ErrorHandler::requestSystemState [state=SystemStateService]") +
+           event("10:00:10.000", "EvErrorAdded", noError, preparing, textOf(records::errorAdded, 1)) +
+           record("10:00:10.000", 2, textOf(records::systemStateRequest, "SystemStateService")) +
            event("10:00:11.000", "EvRequestSystemState", preparing, preparing,
-                 "EvRequestSystemState [state=SystemStateStandby]") +
+                 textOf(records::stateRequested, "SystemStateStandby")) +
            machine("10:00:12.000", 3,
                    "Processing event [EvSoftswitchPressed] current state [ 1: {" + preparing + "} ]") +
            record("10:00:12.000", 2,
@@ -28,10 +28,10 @@ std::string errorRound() {
                    "Event processed [EvSoftswitchPressed] new state [ 1: {" + preparing + "} ]") +
            event("10:00:15.000", "EvPreparedForOff", preparing, present) +
            event("10:00:20.000", "EvNotifySystemState", present, present,
-                 "EvNotifySystemState [state=SystemStateStandby]") +
-           event("10:00:40.000", "EvErrorRemoved", present, noError, "EvErrorRemoved [nErrors=0]") +
-           record("10:00:40.000", 2, "ErrorHandler::requestEngineReboot") +
-           record("10:00:40.000", 2, "ErrorHandler::requestSystemState [state=SystemStateStandby]") +
+                 textOf(records::stateNotified, "SystemStateStandby")) +
+           event("10:00:40.000", "EvErrorRemoved", present, noError, textOf(records::errorRemoved, 0)) +
+           record("10:00:40.000", 2, textOf(records::engineRebootRequest)) +
+           record("10:00:40.000", 2, textOf(records::systemStateRequest, "SystemStateStandby")) +
            machine("10:00:50.000", 3,
                    "Processing event [EvPreparedForOff] current state [ 1: {" + noError + "} ]") +
            machine("10:00:50.000", 2,

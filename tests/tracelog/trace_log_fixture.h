@@ -5,12 +5,18 @@
 #include <MermaidWriter.h>
 #include <SummaryWriter.h>
 #include <Verdict.h>
+#include <records.h>
+#include <tarnlang_trace_reading.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace tarn::tracelog::logs {
+
+// The module's texts as its dictionary has them.
+namespace records = dvcprx::dalt_mirel::records;
+using lang::textOf;
 
 // One record of the module at a time of 2026-12-24; level 0 writes a fatal record.
 inline std::string record(const std::string& time, int level, const std::string& text) {
@@ -25,17 +31,20 @@ inline std::string machine(const std::string& time, int level, const std::string
 // The three lines of one event at levels 2 and 3, with a reaction line where one is given.
 inline std::string event(const std::string& time, const std::string& name, const std::string& before,
                          const std::string& after, const std::string& reaction = "") {
-    std::string lines =
-        machine(time, 3, "Processing event [" + name + "] current state [ 1: {" + before + "} ]");
+    const auto line = [&name](const lang::EventLineText& text, const std::string& state) {
+        return text.opening + name + text.middle + "1" + lang::stateListOpening + state +
+               lang::stateListClosing + "]";
+    };
+    std::string lines = machine(time, lang::processingLevel, line(lang::processingEventText, before));
     if (!reaction.empty()) {
         lines += record(time, 2, reaction);
     }
-    return lines + machine(time, 2, "Event processed [" + name + "] new state [ 1: {" + after + "} ]");
+    return lines + machine(time, lang::machineLevel, line(lang::eventProcessedText, after));
 }
 
 inline std::string registered(const std::string& time) {
-    return record(time, 1, "initModule") + record(time, 1, "registerModule") +
-           record(time, 1, "connectModule");
+    return record(time, 1, records::initModule.format) + record(time, 1, records::registerModule.format) +
+           record(time, 1, records::connectModule.format);
 }
 
 inline const std::string noError = "Container::NoErrorPresent";

@@ -41,7 +41,9 @@ const std::vector<OptionRow>& optionTable() {
         {"--update", "", "with --check: rewrite the scenario's expected lines to be the run's, keeping\n"
                          "its commands, comments and blank lines",
             [](O o, V) { o.update = true; }},
-        {"--promises", "", "check the run against the module's promises; a broken one is status 1",
+        {"--promises", "", "check the run against the module's promises; a broken one is status 1, unless\n"
+                           "the scenario's header declares it (# breaks promise N), which the run must\n"
+                           "then break; with --update, a run that does not keep them so rewrites nothing",
             [](O o, V) { o.promises = true; }},
         {"--mermaid", "FILE", "write the run as a Markdown file with Mermaid sequence diagrams;\n"
                               "- writes it to standard output in place of the run's lines",

@@ -4,9 +4,13 @@
 #include "TraceNote.h"
 
 #include <algorithm>
+#include <records.h>
 #include <string_view>
 
 namespace tarn::sim {
+
+namespace chart = dvcprx::dalt_mirel;
+using chart::records::nameOf;
 
 namespace {
 
@@ -220,10 +224,10 @@ std::string colourOf(Band band) {
 }
 
 Band bandOf(std::string_view state) {
-    if (state == "PrepareForOff") {
+    if (state == nameOf<chart::PrepareForOff>) {
         return Band::Preparing;
     }
-    return state == "ErrorPresent" ? Band::Present : Band::None;
+    return state == nameOf<chart::ErrorPresent> ? Band::Present : Band::None;
 }
 
 // One diagram's text: each statement inside its band, a rect for each stretch of one band.
@@ -377,7 +381,7 @@ private:
 
     Diagram mDiagram{1};
     int mNumbered = 0;
-    std::string mState = "NoErrorPresent"; // the chart's initial state
+    std::string mState{nameOf<chart::NoErrorPresent>}; // the chart's initial state
     bool mLifecycle = false;
     Band mBand = Band::None;
 };

@@ -1,5 +1,8 @@
 #include "TraceNote.h"
 
+#include <records.h>
+#include <tarnlang_trace_reading.h>
+
 #include <vector>
 
 namespace tarn::sim {
@@ -12,32 +15,15 @@ std::string_view withoutLocation(std::string_view message) {
     return at == std::string_view::npos ? message : message.substr(0, at);
 }
 
-// The text between "phrase[" and the next ']': "unconsumed event [EvStop] ..." gives "EvStop".
-std::optional<std::string_view> bracketAfter(std::string_view message, std::string_view phrase) {
-    const std::size_t at = message.find(phrase);
-    if (at == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::size_t open = at + phrase.size();
-    const std::size_t close = message.find(']', open);
-    if (close == std::string_view::npos) {
-        return std::nullopt;
-    }
-    return message.substr(open, close - open);
+// The text of a state machine's line, after "<machine name>: ".
+std::string_view machineText(std::string_view message) {
+    const std::size_t colon = message.find(": ");
+    return colon == std::string_view::npos ? std::string_view() : message.substr(colon + 2);
 }
 
-// The innermost state of the first state list after from: "[ 1: {Container::ErrorPresent} ]".
-std::optional<std::string_view> leafState(std::string_view message, std::size_t from) {
-    const std::size_t open = message.find('{', from);
-    const std::size_t close = message.find('}', open);
-    if (open == std::string_view::npos || close == std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::string_view state = message.substr(open + 1, close - open - 1);
-    if (const std::size_t outer = state.rfind("::"); outer != std::string_view::npos) {
-        state.remove_prefix(outer + 2);
-    }
-    return state;
+// An event the module's records do not list is named as such, so that it cannot pass for one.
+std::string eventNote(const std::string& event) {
+    return dvcprx::dalt_mirel::records::isEventName(event) ? event : "(not in the module's records) " + event;
 }
 
 std::string_view withoutQualifier(std::string_view word) {
@@ -78,16 +64,16 @@ std::string shortWords(std::string_view message) {
     return note;
 }
 
-// The machine's own lines, as the logged state machine base writes them after its name.
+// The machine's event lines that a note names by their event.
 struct MachineLine {
-    std::string_view phrase;
+    const lang::EventLineText& text;
     std::string_view shortForm; // before the event's name
 };
 
 const std::vector<MachineLine>& machineLines() {
     static const std::vector<MachineLine> lines = {
-        {"Processing event [", "processing "},
-        {"unconsumed event [", "unconsumed "},
+        {lang::processingEventText, "processing "},
+        {lang::unconsumedEventText, "unconsumed "},
     };
     return lines;
 }
@@ -95,30 +81,23 @@ const std::vector<MachineLine>& machineLines() {
 } // namespace
 
 std::optional<ProcessedEvent> processedEvent(std::string_view message) {
-    constexpr std::string_view kProcessed = "Event processed [";
-    const auto event = bracketAfter(message, kProcessed);
-    if (!event) {
+    const auto line = lang::readEventLine(lang::eventProcessedText, machineText(withoutLocation(message)));
+    if (!line || line->states.empty()) {
         return std::nullopt;
     }
-    const auto state = leafState(message, message.find(kProcessed) + kProcessed.size() + event->size());
-    if (!state) {
-        return std::nullopt;
-    }
-    return ProcessedEvent{std::string(*event), std::string(*state)};
+    return ProcessedEvent{eventNote(line->event), std::string(lang::leafOfPath(line->states.front()))};
 }
 
 std::string shortTraceNote(std::string_view message) {
     message = withoutLocation(message);
+    const std::string_view text = machineText(message);
     for (const MachineLine& line : machineLines()) {
-        if (const auto event = bracketAfter(message, line.phrase)) {
-            return std::string(line.shortForm) + std::string(*event);
+        if (const auto read = lang::readEventLine(line.text, text)) {
+            return std::string(line.shortForm) + eventNote(read->event);
         }
     }
-    constexpr std::string_view kCurrent = "Current state [";
-    if (const std::size_t at = message.find(kCurrent); at != std::string_view::npos) {
-        if (const auto state = leafState(message, at)) {
-            return "in " + std::string(*state);
-        }
+    if (const auto states = lang::readCurrentState(text); states && !states->empty()) {
+        return "in " + std::string(lang::leafOfPath(states->front()));
     }
     return shortWords(message);
 }

@@ -5,6 +5,7 @@
 #include "ExpectationCheck.h"
 #include "Interpreter.h"
 #include "MermaidWriter.h"
+#include "PromiseVerdict.h"
 #include "ShownTraceLevels.h"
 #include "SimulatedHost.h"
 #include "StandInObservers.h"
@@ -135,18 +136,17 @@ bool readScenario(const Options& options, std::string& scenario, std::string& re
     return true;
 }
 
-// Prints the first promise the run broke (or the call it could not read), if any, and tells
-// whether there was one; a run that keeps them all says so on standard error.
-bool checkPromises(const Options& options, const std::vector<RecordedBlock>& blocks) {
+// The run's promises as the scenario's header has them.
+PromiseVerdict checkPromises(const Options& options, const std::vector<RecordedBlock>& blocks,
+                             const std::string& scenario) {
     tarn::promises::PromiseChecker checker;
+    std::optional<tarn::promises::Breach> breach;
     for (const auto& step : stepsOf(blocks)) {
-        if (const auto breach = checker.check(step)) {
-            std::cout << sourceName(options) << ':' << breach->line << ": " << describe(*breach) << '\n';
-            return true;
+        if ((breach = checker.check(step))) {
+            break;
         }
     }
-    std::cerr << sourceName(options) << ": " << checker.steps() << " steps, every promise holds" << std::endl;
-    return false;
+    return judgePromises(sourceName(options), declaredBrokenPromise(scenario), breach, checker.steps());
 }
 
 bool writeFile(const std::string& path, const std::string& text) {
@@ -233,11 +233,25 @@ int finish(const Options& options, Outputs& outputs, const Recorder& recorder, c
         }
         diagramTooLong = reportLongDiagrams(options, document.diagramLengths);
     }
+    // The promises are judged first: a run that the header does not account for rewrites nothing.
+    const std::optional<PromiseVerdict> promises =
+        options.promises && status != 2 ? std::optional(checkPromises(options, blocks, scenario))
+                                        : std::nullopt;
     if (options.check && status != 2) {
-        status = checkExpectations(options, blocks, scenario, status);
+        Options checking = options;
+        checking.update = options.update && (!promises || promises->kept);
+        status = checkExpectations(checking, blocks, scenario, status);
     }
-    if (options.promises && status != 2) {
-        status = checkPromises(options, blocks) && status == 0 ? 1 : status;
+    if (promises && promises->kept) {
+        std::cerr << promises->note << std::endl;
+    } else if (promises) {
+        std::cout << promises->report << '\n';
+        if (options.update) {
+            std::cout << sourceName(options)
+                      << ": not rewritten, since the run does not keep its promises as "
+                      << "its header says\n";
+        }
+        status = status == 0 ? 1 : status;
     }
     // A diagram that Mermaid would not draw is an error of the output; the checks still report.
     status = diagramTooLong && status < 2 ? 2 : status;

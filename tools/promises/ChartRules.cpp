@@ -1,24 +1,36 @@
 #include "ChartRules.h"
 
+#include <records.h>
+
 #include <algorithm>
 
 namespace tarn::promises {
 
+namespace {
+
+namespace chart = dvcprx::dalt_mirel;
+
+template <class T> std::string name() {
+    return std::string(chart::records::nameOf<T>);
+}
+
+} // namespace
+
 const std::vector<ChartRule>& chartRules() {
     static const std::vector<ChartRule> rules{
         // Promise 5: while a prepareForOff waits, a press does neither, then or later.
-        {"PrepareForOff", "EvSoftswitchPressed", Handling::Discards},
+        {name<chart::PrepareForOff>(), name<chart::EvSoftswitchPressed>(), Handling::Discards},
         // Promise 2: nothing passes while the client prepares; promises 1 and 4 judge what was
         // held once the answer comes.
-        {"PrepareForOff", "iEvLastErrorRemoved", Handling::Defers},
-        {"PrepareForOff", "iEvReqState", Handling::Defers},
-        {"PrepareForOff", "iEvCurState", Handling::Defers},
+        {name<chart::PrepareForOff>(), name<chart::iEvLastErrorRemoved>(), Handling::Defers},
+        {name<chart::PrepareForOff>(), name<chart::iEvReqState>(), Handling::Defers},
+        {name<chart::PrepareForOff>(), name<chart::iEvCurState>(), Handling::Defers},
         // Promise 3: an answer that comes late changes nothing.
-        {"ErrorPresent", "EvPreparedForOff", Handling::Discards},
+        {name<chart::ErrorPresent>(), name<chart::EvPreparedForOff>(), Handling::Discards},
         // The promises end at the stop: a stopped chart drops what it is given.
-        {"Stopped", "EvSoftswitchPressed", Handling::Discards},
-        {"Stopped", "EvErrorAdded", Handling::Discards},
-        {"Stopped", "EvErrorRemoved", Handling::Discards},
+        {name<chart::Stopped>(), name<chart::EvSoftswitchPressed>(), Handling::Discards},
+        {name<chart::Stopped>(), name<chart::EvErrorAdded>(), Handling::Discards},
+        {name<chart::Stopped>(), name<chart::EvErrorRemoved>(), Handling::Discards},
     };
     return rules;
 }

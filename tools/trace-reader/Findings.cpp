@@ -7,21 +7,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <records.h>
 #include <string_view>
 
 namespace tarn::tracelog {
+
+namespace chart = dvcprx::dalt_mirel;
+using chart::records::nameOf;
 
 namespace {
 
 constexpr std::size_t keptOfEachKind = 10;
 
-// "... not set" and "... already set": a precondition of the call that wrote it did not hold, and
-// the call was dropped. "mClient not set" is a notification without a client.
+// A precondition of the call that wrote it did not hold, and the call was dropped. "mClient not
+// set" is a notification without a client.
 bool refusedCall(std::string_view text) {
-    const auto endsWith = [text](std::string_view end) {
-        return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-    };
-    return text != "mClient not set" && (endsWith(" not set") || endsWith(" already set"));
+    const chart::records::FatalRecord* record = chart::records::fatalRecord(text);
+    return record != nullptr && record->refusesCall;
 }
 
 // By the kinds' order, the worst first.
@@ -41,7 +43,7 @@ std::optional<double> between(std::optional<double> from, std::optional<double> 
 }
 
 bool inError(const std::string& state) {
-    return state == "PrepareForOff" || state == "ErrorPresent";
+    return state == nameOf<chart::PrepareForOff> || state == nameOf<chart::ErrorPresent>;
 }
 
 } // namespace
@@ -112,7 +114,7 @@ void Findings::step(const Step& step) {
     case Step::Kind::Event:
         mPrepareJustSent = false;
         mLastLifecycle.reset();
-        if (mState == "Stopped") {
+        if (mState == nameOf<chart::Stopped>) {
             add(Kind::AfterStop, step.where, step.timeText,
                 "event " + calls::shown(step.name) + " processed after EvStop: the state machine has stopped",
                 "events came after the stop, first " + calls::shown(step.name) + " at " +
@@ -127,8 +129,9 @@ void Findings::step(const Step& step) {
             }
             mErrorCount = step.nErrors;
         }
-        if (step.name == "EvRequestSystemState" &&
-            (mState == "PrepareForOff" || (mState == "ErrorPresent" && !passesDuringError(step.state)))) {
+        if (step.name == nameOf<chart::EvRequestSystemState> &&
+            (mState == nameOf<chart::PrepareForOff> ||
+             (mState == nameOf<chart::ErrorPresent> && !passesDuringError(step.state)))) {
             if (mWaitingRequests++ == 0) {
                 mFirstWaiting = Mark{step.where, step.time, step.timeText};
             }
@@ -136,7 +139,7 @@ void Findings::step(const Step& step) {
         return;
     case Step::Kind::Fatal: {
         const std::string text = "\"" + calls::shown(step.name) + "\"";
-        if (step.name == "mClient not set" && mPrepareJustSent && mPrepare) {
+        if (step.name == chart::records::clientNotSet.text && mPrepareJustSent && mPrepare) {
             mPrepareNoClient = Mark{step.where, step.time, step.timeText};
             add(Kind::NoClient, step.where, step.timeText,
                 text + " on the prepareForOff of " + mPositions.of(mPrepare->where) + ": no client heard it",
@@ -163,8 +166,8 @@ void Findings::step(const Step& step) {
 
 std::string Findings::whyUnanswered() const {
     if (mPrepareNoClient) {
-        return "no client was registered (\"mClient not set\" at " + mPositions.of(mPrepareNoClient->where) +
-               ")";
+        return "no client was registered (\"" + std::string(chart::records::clientNotSet.text) + "\" at " +
+               mPositions.of(mPrepareNoClient->where) + ")";
     }
     return "no EvPreparedForOff came: the client did not answer";
 }
@@ -174,13 +177,13 @@ void Findings::leavePrepareForOff(const StateChange& change) {
     if (waited && *waited > mStuck) {
         const Mark left{change.where, change.time, change.timeText};
         const std::string wait = formatDuration(*waited);
-        if (change.event == "EvPreparedForOff") {
+        if (change.event == nameOf<chart::EvPreparedForOff>) {
             add(Kind::AnsweredLate, mPrepare->where, mPrepare->timeText,
                 "prepareForOff answered only after " + wait + ", by EvPreparedForOff at " + at(left) +
-                    (mPrepareNoClient
-                         ? "; no client was registered when it was sent (\"mClient not set\" at " +
-                               mPositions.of(mPrepareNoClient->where) + ")"
-                         : std::string()),
+                    (mPrepareNoClient ? "; no client was registered when it was sent (\"" +
+                                            std::string(chart::records::clientNotSet.text) + "\" at " +
+                                            mPositions.of(mPrepareNoClient->where) + ")"
+                                      : std::string()),
                 "a prepareForOff waited " + wait + " for its answer, from " + mPositions.of(mPrepare->where));
         } else {
             add(Kind::AnsweredLate, mPrepare->where, mPrepare->timeText,
@@ -234,7 +237,7 @@ void Findings::closeBurst() {
 
 void Findings::stateChange(const StateChange& change) {
     const Mark mark{change.where, change.time, change.timeText};
-    if (change.from == "PrepareForOff" && mPrepare) {
+    if (change.from == nameOf<chart::PrepareForOff> && mPrepare) {
         leavePrepareForOff(change);
     }
     if (inError(change.to) && !inError(change.from)) {
@@ -243,11 +246,11 @@ void Findings::stateChange(const StateChange& change) {
     if (mBurst && inError(change.from) && !inError(change.to) && mark.time) {
         mBurst->last = mark; // the burst's last episode, over until another starts
     }
-    if (change.to == "PrepareForOff") {
+    if (change.to == nameOf<chart::PrepareForOff>) {
         mPrepare = mark;
         mPrepareJustSent = true;
     }
-    if (change.to == "NoErrorPresent" || change.to == "Stopped") {
+    if (change.to == nameOf<chart::NoErrorPresent> || change.to == nameOf<chart::Stopped>) {
         mWaitingRequests = 0;
         mFirstWaiting.reset();
     }

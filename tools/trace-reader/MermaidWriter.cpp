@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <records.h>
 
 namespace tarn::tracelog {
+
+namespace chart = dvcprx::dalt_mirel;
+using chart::records::nameOf;
 
 namespace {
 
@@ -20,17 +24,17 @@ constexpr calls::Colour restColour{227, 244, 225};
 constexpr calls::Colour stoppedColour = calls::lifecycleColour;
 
 struct StateStyle {
-    const char* state;
+    std::string_view state;
     const char* ganttTag; // Mermaid's task tag, which the theme colours below
     calls::Colour fill;
     const char* stroke;
 };
 
 constexpr StateStyle styles[] = {
-    {"NoErrorPresent", "", restColour, "#5b8c57"},
-    {"PrepareForOff", "active, ", calls::preparingColour, "#c98a00"},
-    {"ErrorPresent", "crit, ", calls::presentColour, "#c62828"},
-    {"Stopped", "done, ", stoppedColour, "#7a869a"},
+    {nameOf<chart::NoErrorPresent>, "", restColour, "#5b8c57"},
+    {nameOf<chart::PrepareForOff>, "active, ", calls::preparingColour, "#c98a00"},
+    {nameOf<chart::ErrorPresent>, "crit, ", calls::presentColour, "#c62828"},
+    {nameOf<chart::Stopped>, "done, ", stoppedColour, "#7a869a"},
 };
 
 const StateStyle* styleOf(const std::string& state) {
@@ -219,7 +223,7 @@ std::string stayLines(const Summary& summary, bool datedTimes, std::size_t budge
     std::string text;
     for (std::size_t index = 0; index < std::size(styles); ++index) {
         if (!sections[index].empty()) {
-            text += std::string("    section ") + styles[index].state + '\n' + sections[index];
+            text += std::string("    section ") + std::string(styles[index].state) + '\n' + sections[index];
         }
     }
     return text;
@@ -272,7 +276,7 @@ void writeStateDiagram(std::ostream& out, const Summary& summary) {
         out << "    classDef " << style.state << "Style fill:" << hexColour(style.fill)
             << ",stroke:" << style.stroke << ",color:#000\n";
     }
-    if (summary.entries().count("NoErrorPresent") > 0) {
+    if (summary.entries().count(std::string(nameOf<chart::NoErrorPresent>)) > 0) {
         out << "    [*] --> NoErrorPresent\n";
     }
     for (const auto& [move, count] : summary.moves()) {

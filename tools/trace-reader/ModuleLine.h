@@ -5,6 +5,8 @@
 
 #include "LogRecord.h"
 
+#include <records.h>
+
 #include <optional>
 #include <string>
 
@@ -45,6 +47,6 @@ bool secondClient(const std::string& fatalText);
 bool passesDuringError(const std::string& state);
 
 // The chart's leaf states by name, in the order the summary lists them.
-inline constexpr const char* chartStates[] = {"NoErrorPresent", "PrepareForOff", "ErrorPresent", "Stopped"};
+inline constexpr const auto& chartStates = dvcprx::dalt_mirel::records::leafStateNames;
 
 } // namespace tarn::tracelog

@@ -10,11 +10,15 @@
 #include <tarn/dvcprx/dalt_mirel/SystemState.h>
 
 #include <optional>
+#include <records.h>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tarn::tracelog {
+
+namespace chart = dvcprx::dalt_mirel;
+using chart::records::nameOf;
 
 namespace {
 
@@ -26,11 +30,11 @@ namespace call = calls::call;
 
 Inbound::Kind lifecycleKind(const std::string& step) {
     static const std::pair<const char*, Inbound::Kind> steps[] = {
-        {"initModule", Inbound::Kind::Init},
-        {"registerModule", Inbound::Kind::Register},
-        {"connectModule", Inbound::Kind::Connect},
-        {"stopModule", Inbound::Kind::Stop},
-        {"disconnectModule", Inbound::Kind::Disconnect},
+        {chart::records::initModule.format, Inbound::Kind::Init},
+        {chart::records::registerModule.format, Inbound::Kind::Register},
+        {chart::records::connectModule.format, Inbound::Kind::Connect},
+        {chart::records::stopModule.format, Inbound::Kind::Stop},
+        {chart::records::disconnectModule.format, Inbound::Kind::Disconnect},
     };
     for (const auto& [name, kind] : steps) {
         if (step == name) {
@@ -59,11 +63,11 @@ std::vector<Inbound::Kind> stepsBefore(Inbound::Kind step) {
 const char* stepName(Inbound::Kind step) {
     switch (step) {
     case Inbound::Kind::Init:
-        return "initModule";
+        return chart::records::initModule.format;
     case Inbound::Kind::Register:
-        return "registerModule";
+        return chart::records::registerModule.format;
     case Inbound::Kind::Connect:
-        return "connectModule";
+        return chart::records::connectModule.format;
     default:
         return "";
     }
@@ -172,20 +176,21 @@ struct PromiseSteps::Run {
         }
         const bool stopping =
             current && current->inbound.kind == Inbound::Kind::Stop && current->outbound.size() == 1;
-        if (step.name == "EvStop" && stopping) {
+        if (step.name == nameOf<chart::EvStop> && stopping) {
             return; // the stop step's own event
         }
         Inbound::Kind kind = Inbound::Kind::Other;
         std::optional<std::int32_t> state;
-        if (step.name == "EvRequestSystemState" || step.name == "EvNotifySystemState") {
-            clientRequestSeen = clientRequestSeen || step.name == "EvRequestSystemState";
+        if (step.name == nameOf<chart::EvRequestSystemState> ||
+            step.name == nameOf<chart::EvNotifySystemState>) {
+            clientRequestSeen = clientRequestSeen || step.name == nameOf<chart::EvRequestSystemState>;
             state = calls::parseSystemState(step.state);
-            kind = !state                                ? Inbound::Kind::Other
-                   : step.name == "EvRequestSystemState" ? Inbound::Kind::Request
-                                                         : Inbound::Kind::ControllerState;
-        } else if (step.name == "EvPreparedForOff") {
+            kind = !state                                             ? Inbound::Kind::Other
+                   : step.name == nameOf<chart::EvRequestSystemState> ? Inbound::Kind::Request
+                                                                      : Inbound::Kind::ControllerState;
+        } else if (step.name == nameOf<chart::EvPreparedForOff>) {
             kind = Inbound::Kind::Prepared;
-        } else if (step.name == "EvStop") {
+        } else if (step.name == nameOf<chart::EvStop>) {
             // A stop whose lifecycle line the log does not hold (level 1 off): it ran.
             kind = Inbound::Kind::Stop;
             connectedBefore(kind, step);
@@ -216,10 +221,10 @@ struct PromiseSteps::Run {
     void startsIn(const std::string& state) {
         RunStep entered;
         entered.command = "(before the log) " + state;
-        if (state == "PrepareForOff") {
+        if (state == nameOf<chart::PrepareForOff>) {
             entered.outbound = {call::requestSystemState(dvcprx::dalt_mirel::SystemState::SystemStateService),
                                 call::prepareForOff()};
-        } else if (state == "ErrorPresent") {
+        } else if (state == nameOf<chart::ErrorPresent>) {
             entered.outbound = {call::setErrorPresent(true)};
         } else {
             return;
@@ -239,8 +244,10 @@ struct PromiseSteps::Run {
     // Events that PrepareForOff defers and a stopped chart discards were held by PrepareForOff
     // until the stop: the chart left PrepareForOff, whatever the log showed before.
     void discarded(const Step& step) {
-        if (step.inState == "Stopped" && movedFrom && *movedFrom != "PrepareForOff" &&
-            promises::handles("PrepareForOff", step.name, promises::Handling::Defers)) {
+        if (step.inState == nameOf<chart::Stopped> && movedFrom &&
+            *movedFrom != nameOf<chart::PrepareForOff> &&
+            promises::handles(std::string(nameOf<chart::PrepareForOff>), step.name,
+                              promises::Handling::Defers)) {
             missesSteps(step.where);
         }
     }
@@ -306,14 +313,16 @@ void PromiseSteps::stateChange(const StateChange& change) {
     if (run.current && !run.movedFrom) {
         run.movedFrom = change.from;
     }
-    if (change.to == "PrepareForOff") {
+    if (change.to == nameOf<chart::PrepareForOff>) {
         run.add(call::prepareForOff());
     }
     // From PrepareForOff straight back to NoErrorPresent the chart passes through ErrorPresent.
-    if (change.to == "ErrorPresent" || (change.from == "PrepareForOff" && change.to == "NoErrorPresent")) {
+    if (change.to == nameOf<chart::ErrorPresent> ||
+        (change.from == nameOf<chart::PrepareForOff> && change.to == nameOf<chart::NoErrorPresent>)) {
         run.add(call::setErrorPresent(true));
     }
-    if (change.from == "ErrorPresent" || (change.from == "PrepareForOff" && change.to == "NoErrorPresent")) {
+    if (change.from == nameOf<chart::ErrorPresent> ||
+        (change.from == nameOf<chart::PrepareForOff> && change.to == nameOf<chart::NoErrorPresent>)) {
         run.add(call::setErrorPresent(false));
     }
 }

@@ -1,6 +1,10 @@
 #include "StepReader.h"
+#include <records.h>
 
 namespace tarn::tracelog {
+
+namespace chart = dvcprx::dalt_mirel;
+using chart::records::nameOf;
 
 namespace {
 
@@ -66,8 +70,8 @@ void StepReader::closeLifecycle(const std::string& refusal) {
     step.refusal = refusal;
     mSink.step(step);
     // Registering creates and starts a new state machine.
-    if (step.name == "registerModule" && refusal.empty()) {
-        moveTo("NoErrorPresent", step, std::string());
+    if (step.name == chart::records::registerModule.format && refusal.empty()) {
+        moveTo(std::string(nameOf<chart::NoErrorPresent>), step, std::string());
     }
 }
 

@@ -2,13 +2,17 @@
 
 #include "ModuleLine.h"
 #include <ShownText.h>
+#include <records.h>
 
 namespace tarn::tracelog {
+
+namespace chart = dvcprx::dalt_mirel;
+using chart::records::nameOf;
 
 namespace {
 
 bool inError(const std::string& state) {
-    return state == "PrepareForOff" || state == "ErrorPresent";
+    return state == nameOf<chart::PrepareForOff> || state == nameOf<chart::ErrorPresent>;
 }
 
 } // namespace
@@ -24,9 +28,10 @@ void Summary::step(const Step& step) {
         return;
     case Step::Kind::Event:
         ++mEvents;
-        if ((step.name == "EvRequestSystemState" || step.name == "EvNotifySystemState") && inError(mState)) {
+        if (inError(mState) && (step.name == nameOf<chart::EvRequestSystemState> ||
+                                step.name == nameOf<chart::EvNotifySystemState>)) {
             const std::string key = calls::shown(step.name) + " " + calls::shown(step.state);
-            if (mState == "PrepareForOff") {
+            if (mState == nameOf<chart::PrepareForOff>) {
                 ++mHeldBack[key];
             } else if (!passesDuringError(step.state)) {
                 ++mFiltered[key];
@@ -84,26 +89,28 @@ void Summary::followEpisode(const StateChange& change, const Moment& moment) {
     const bool opens = !mInEpisode && inError(change.to);
     Episode* episode =
         opens ? openEpisode() : (mInEpisode && mEpisodeCount <= keptEpisodes ? &mEpisodes.back() : nullptr);
-    if (opens && episode != nullptr && change.from == "NoErrorPresent") {
+    if (opens && episode != nullptr && change.from == nameOf<chart::NoErrorPresent>) {
         episode->firstError = moment;
     }
     if (!mInEpisode || episode == nullptr) {
-        mInEpisode = mInEpisode && !(change.to == "NoErrorPresent" || change.to == "Stopped");
+        mInEpisode = mInEpisode &&
+                     !(change.to == nameOf<chart::NoErrorPresent> || change.to == nameOf<chart::Stopped>);
         return;
     }
-    if (change.to == "PrepareForOff") {
+    if (change.to == nameOf<chart::PrepareForOff>) {
         episode->prepareForOff = moment;
     }
-    if (change.from == "PrepareForOff" && change.to != "Stopped") {
+    if (change.from == nameOf<chart::PrepareForOff> && change.to != nameOf<chart::Stopped>) {
         episode->prepared = moment;
     }
     // PrepareForOff to NoErrorPresent in one event passes through ErrorPresent.
-    if (change.to == "ErrorPresent" || (change.from == "PrepareForOff" && change.to == "NoErrorPresent")) {
+    if (change.to == nameOf<chart::ErrorPresent> ||
+        (change.from == nameOf<chart::PrepareForOff> && change.to == nameOf<chart::NoErrorPresent>)) {
         episode->errorPresent = moment;
     }
-    if (change.to == "NoErrorPresent" || change.to == "Stopped") {
+    if (change.to == nameOf<chart::NoErrorPresent> || change.to == nameOf<chart::Stopped>) {
         episode->over = moment;
-        episode->stopped = change.to == "Stopped";
+        episode->stopped = change.to == nameOf<chart::Stopped>;
         mInEpisode = false;
     }
 }

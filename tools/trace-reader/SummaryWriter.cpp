@@ -108,14 +108,15 @@ void writeStates(std::ostream& out, const InputCounts& counts, const Summary& su
         followed += spent;
     }
     out << "time in each state (" << formatDuration(followed) << " from the first state known):\n";
-    for (const char* state : chartStates) {
+    for (const std::string_view leaf : chartStates) {
+        const std::string state(leaf);
         const auto entered = summary.entries().find(state);
         if (entered == summary.entries().end()) {
             continue;
         }
         const auto spent = summary.timeInState().find(state);
         char name[24];
-        std::snprintf(name, sizeof name, "%-16s", state);
+        std::snprintf(name, sizeof name, "%-16s", state.c_str());
         out << "  " << name
             << (spent != summary.timeInState().end() ? formatDuration(spent->second) : std::string("?"))
             << ", entered " << times(entered->second) << '\n';

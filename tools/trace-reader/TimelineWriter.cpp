@@ -3,8 +3,12 @@
 #include <ShownText.h>
 
 #include <algorithm>
+#include <records.h>
 
 namespace tarn::tracelog {
+
+namespace chart = dvcprx::dalt_mirel;
+using chart::records::nameOf;
 
 namespace {
 
@@ -24,10 +28,10 @@ std::string describe(const Step& step) {
         if (step.nErrors) {
             text += " nErrors=" + std::to_string(*step.nErrors);
         }
-        if (step.name == "EvRequestSystemState" && !step.state.empty()) {
+        if (step.name == nameOf<chart::EvRequestSystemState> && !step.state.empty()) {
             text += " requested=" + calls::shown(step.state);
         }
-        if (step.name == "EvNotifySystemState" && !step.state.empty()) {
+        if (step.name == nameOf<chart::EvNotifySystemState> && !step.state.empty()) {
             text += " current=" + calls::shown(step.state);
         }
         return text + ": " + orUnknown(step.before) + " -> " + orUnknown(step.after);

@@ -17,11 +17,12 @@
 
 namespace tarn::dvcprx::dalt_mirel {
 
-class ErrorHandler final : public tarn::calls::RecordingClient {
+class RecordingOwner final : public tarn::calls::RecordingClient {
 public:
     enum class Mode { Recording, Silent };
 
-    explicit ErrorHandler(Mode mode = Mode::Recording) : ErrorHandler(mode, std::make_shared<CallLog>()) {}
+    explicit RecordingOwner(Mode mode = Mode::Recording)
+        : RecordingOwner(mode, std::make_shared<CallLog>()) {}
 
     void requestSystemState(SystemState state) { record(tarn::calls::call::requestSystemState, state); }
     void requestEngineReboot() { record(tarn::calls::call::requestEngineReboot); }
@@ -31,7 +32,7 @@ public:
     const std::shared_ptr<CallLog>& calls() const { return mCalls; }
 
 private:
-    ErrorHandler(Mode mode, std::shared_ptr<CallLog> log)
+    RecordingOwner(Mode mode, std::shared_ptr<CallLog> log)
         : RecordingClient(sinkFor(mode, log)), mCalls(std::move(log)) {}
 
     static tarn::calls::CallSink sinkFor(Mode mode, const std::shared_ptr<CallLog>& log) {
