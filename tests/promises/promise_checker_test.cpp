@@ -1,5 +1,6 @@
 // The promise checker on small runs written as transcripts: each broken promise is reported with
 // the step after which it broke, and a run that keeps them all passes.
+#include <CommandParser.h>
 #include <PromiseChecker.h>
 #include <TranscriptSteps.h>
 
@@ -12,23 +13,36 @@
 #include <vector>
 
 namespace tarn::promises {
+
+void PrintTo(const Breach& breach, std::ostream* out) {
+    *out << describe(breach);
+}
+
 namespace {
 
-// A run as a transcript: "> command" opens a step, the lines below it are what followed.
+// A run as a transcript: "> command" opens a step, the lines below it are what followed, and
+// ">> command" is a call into the module made from inside the module's call above it.
 std::optional<Breach> checkRun(const std::string& transcript) {
     std::istringstream in(transcript);
     std::vector<RunStep> steps;
     std::string command;
     std::vector<std::string> lines;
+    std::vector<NestedInbound> nested;
     bool open = false;
     const auto close = [&] {
         if (open) {
             steps.push_back(sim::stepFromLines(command, lines));
+            steps.back().nested = nested;
         }
         lines.clear();
+        nested.clear();
     };
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("> ", 0) == 0) {
+        if (line.rfind(">> ", 0) == 0) {
+            const std::string call = line.substr(3);
+            const std::size_t made = sim::stepFromLines("", lines).outbound.size();
+            nested.push_back({made, call, sim::inboundOf(sim::parseScenarioLine(call).command)});
+        } else if (line.rfind("> ", 0) == 0) {
             close();
             command = line.substr(2);
             open = true;
@@ -189,6 +203,72 @@ TEST(PromiseChecker, ClientLeavingDuringAnErrorAndNumberedReportsGiveNoBreach) {
     EXPECT_EQ(checkRun(reconnect), std::nullopt);
 }
 
+// Calls into the module from inside its own calls are read where they were made: a client that
+// answers prepareForOff from the callback, a controller that notifies from inside
+// requestSystemState, outside an error, while the client prepares and as the error ends.
+TEST(PromiseChecker, CallsFromInsideTheModulesCallsGiveNoBreach) {
+    EXPECT_EQ(checkRun(prelude + R"(
+> request SystemStateStandby
+< controller requestSystemState SystemStateStandby
+>> controller state SystemStateStandby
+< client notifySystemState SystemStateStandby
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+>> controller state SystemStateShutdown
+< client prepareForOff
+>> prepared
+< client setErrorPresent true
+< client notifySystemState SystemStateSleep
+< client notifySystemState SystemStateShutdown
+> request SystemStateShutdown
+< controller requestSystemState SystemStateShutdown
+>> controller state SystemStateShutdown
+< client notifySystemState SystemStateShutdown
+> errors primary
+= primary errorsChanged
+< client setErrorPresent false
+< controller requestEngineReboot
+< controller requestSystemState SystemStateShutdown
+>> controller state SystemStateStandby
+< client notifySystemState SystemStateShutdown
+< client notifySystemState SystemStateStandby
+> request SystemStateStandby
+< controller requestSystemState SystemStateStandby
+> errors secondary 2:2
+= secondary errorsChanged 2:2
+< controller requestSystemState SystemStateService
+< client prepareForOff
+>> softswitch
+>> prepared
+< client setErrorPresent true
+< client notifySystemState SystemStateSleep
+)"),
+              std::nullopt);
+}
+
+// The module answers a prepareForOff whose client goes, and the error goes on and ends as any.
+TEST(PromiseChecker, ErrorWhoseAskedClientLeftEndsWithoutBreach) {
+    EXPECT_EQ(checkRun(prelude + firstError + R"(
+> request SystemStateShutdown
+> client none
+< controller requestSystemState SystemStateShutdown
+> client
+> softswitch
+< primary removeErrors type=2 code=-
+< primary removeErrors type=3 code=-
+< secondary removeErrors type=2 code=-
+< secondary removeErrors type=3 code=-
+> errors primary
+= primary errorsChanged
+< client setErrorPresent false
+< controller requestEngineReboot
+< controller requestSystemState SystemStateShutdown
+< client notifySystemState SystemStateSleep
+)"),
+              std::nullopt);
+}
+
 // A line that reads as a call or a report but is none the checker knows is refused, so that a
 // new call of the module cannot pass unjudged.
 TEST(PromiseChecker, RefusesACallItCannotRead) {
@@ -241,10 +321,9 @@ const std::vector<BrokenRun> brokenRuns{
 < controller requestSystemState SystemStateStandby
 < client notifySystemState SystemStateSleep
 )", Promise::TruthAtRest, "prepared"},
-    {"ErrorNeverTold", R"(
-> errors secondary 2:2
-= secondary errorsChanged 2:2
-)", Promise::TruthAtRest, "errors secondary 2:2"},
+    {"ErrorNeverTold", firstError + R"(
+> prepared
+)", Promise::TruthAtRest, "prepared"},
     {"StandbyRequestPassedDuringAnError", errorPresent + R"(
 > request SystemStateStandby
 < controller requestSystemState SystemStateStandby
@@ -277,14 +356,20 @@ const std::vector<BrokenRun> brokenRuns{
 > prepared
 < client setErrorPresent true
 )", Promise::LeavingError, "prepared"},
-    {"RequestNotPassedOn", R"(
-> request SystemStateReboot
-)", Promise::RequestsHonoured, "request SystemStateReboot"},
-    {"ServiceLeftRequestedWithoutAnError", R"(
-> controller state SystemStateStandby
-< client notifySystemState SystemStateStandby
-< controller requestSystemState SystemStateService
-)", Promise::RequestsHonoured, "controller state SystemStateStandby"},
+    // A replay after the error that leaves another request standing than the client's last.
+    {"StaleRequestLeftAfterTheError", firstError + R"(
+> request SystemStateStandby
+> errors primary
+= primary errorsChanged
+> prepared
+< client setErrorPresent true
+< client notifySystemState SystemStateSleep
+< client setErrorPresent false
+< controller requestEngineReboot
+< controller requestSystemState SystemStateStandby
+< client notifySystemState SystemStateSleep
+< controller requestSystemState SystemStateSleep
+)", Promise::RequestsHonoured, "prepared"},
     {"PressWithoutAnErrorNotHandedBack", R"(
 > softswitch
 )", Promise::Softswitch, "softswitch"},
@@ -374,6 +459,221 @@ const std::vector<BrokenRun> brokenRuns{
 > client
 > softswitch
 )", Promise::Softswitch, "softswitch"},
+    // Outside an error each request reaches the controller and each notification the client
+    // once, with its value, in order; a request without a client too.
+    {"RequestNotPassedOn", R"(
+> request SystemStateReboot
+)", Promise::RelayedOneForOne, "request SystemStateReboot"},
+    {"RequestNotPassedOnWithoutAClient", R"(
+> client none
+> request SystemStateReboot
+)", Promise::RelayedOneForOne, "request SystemStateReboot"},
+    {"RequestRelayedWithAnotherValue", R"(
+> request SystemStateReboot
+< controller requestSystemState SystemStateSleep
+)", Promise::RelayedOneForOne, "request SystemStateReboot"},
+    {"RequestRelayedTwice", R"(
+> request SystemStateReboot
+< controller requestSystemState SystemStateReboot
+< controller requestSystemState SystemStateReboot
+)", Promise::RelayedOneForOne, "request SystemStateReboot"},
+    {"ServiceRequestedWithoutAnError", R"(
+> controller state SystemStateStandby
+< client notifySystemState SystemStateStandby
+< controller requestSystemState SystemStateService
+)", Promise::RelayedOneForOne, "controller state SystemStateStandby"},
+    {"NotificationNotPassedOn", R"(
+> controller state SystemStateStandby
+)", Promise::RelayedOneForOne, "controller state SystemStateStandby"},
+    {"NotificationPassedOnWithAnotherValue", R"(
+> controller state SystemStateStandby
+< client notifySystemState SystemStateSleep
+)", Promise::RelayedOneForOne, "controller state SystemStateStandby"},
+    {"RequestsRelayedOutOfOrder", R"(
+> request SystemStateStandby
+>> request SystemStateReboot
+< controller requestSystemState SystemStateReboot
+< controller requestSystemState SystemStateStandby
+)", Promise::RelayedOneForOne, "request SystemStateStandby"},
+    // During an error reboot and shutdown pass both ways, at once once the error is told, and
+    // when the answer comes if they were held while the client prepared.
+    {"RebootRequestHeldDuringAnError", errorPresent + R"(
+> request SystemStateReboot
+)", Promise::FilterDuringError, "request SystemStateReboot"},
+    {"ShutdownNotificationHeldDuringAnError", errorPresent + R"(
+> controller state SystemStateShutdown
+)", Promise::FilterDuringError, "controller state SystemStateShutdown"},
+    {"RebootRequestDroppedWhilePreparing", firstError + R"(
+> request SystemStateReboot
+> prepared
+< client setErrorPresent true
+< client notifySystemState SystemStateSleep
+)", Promise::FilterDuringError, "prepared"},
+    {"ShutdownNotificationDroppedWhilePreparing", firstError + R"(
+> controller state SystemStateShutdown
+> prepared
+< client setErrorPresent true
+< client notifySystemState SystemStateSleep
+)", Promise::FilterDuringError, "prepared"},
+    {"RebootPassedWhilePreparing", firstError + R"(
+> request SystemStateReboot
+< controller requestSystemState SystemStateReboot
+)", Promise::FilterDuringError, "request SystemStateReboot"},
+    // The only SystemStateService of an error is the module's own, before its one prepareForOff.
+    {"ClientsServiceRequestPassedDuringAnError", errorPresent + R"(
+> request SystemStateService
+< controller requestSystemState SystemStateService
+)", Promise::FilterDuringError, "request SystemStateService"},
+    {"ClientsServiceRequestPassedDuringAnErrorWithoutAClient", R"(
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+> request SystemStateService
+< controller requestSystemState SystemStateService
+)", Promise::FilterDuringError, "request SystemStateService"},
+    {"PrepareForOffTwice", R"(
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+< client prepareForOff
+< client prepareForOff
+)", Promise::FilterDuringError, "errors primary 2:1"},
+    {"PrepareForOffBeforeTheServiceRequest", R"(
+> errors primary 2:1
+= primary errorsChanged 2:1
+< client prepareForOff
+< controller requestSystemState SystemStateService
+)", Promise::FilterDuringError, "errors primary 2:1"},
+    {"ErrorWithoutTheServiceRequest", R"(
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+)", Promise::FilterDuringError, "errors primary 2:1"},
+    {"ErrorWithoutItsPrepareForOff", R"(
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+)", Promise::FilterDuringError, "errors primary 2:1"},
+    {"PrepareForOffAfterTheErrorWasTold", R"(
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+> client
+< client prepareForOff
+)", Promise::FilterDuringError, "client"},
+    // After a reboot or shutdown request an error sends neither and begins with setErrorPresent(true).
+    {"ServiceAskedAfterAShutdownRequest", R"(
+> request SystemStateShutdown
+< controller requestSystemState SystemStateShutdown
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+< client prepareForOff
+)", Promise::FilterDuringError, "errors primary 2:1"},
+    {"ServiceAskedAfterARebootRequestWithoutAClient", R"(
+> request SystemStateReboot
+< controller requestSystemState SystemStateReboot
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+)", Promise::FilterDuringError, "errors primary 2:1"},
+    {"ErrorAfterARebootRequestNotToldFirst", R"(
+> request SystemStateReboot
+< controller requestSystemState SystemStateReboot
+> errors primary 2:1
+= primary errorsChanged 2:1
+< client notifySystemState SystemStateSleep
+< client setErrorPresent true
+)", Promise::FilterDuringError, "errors primary 2:1"},
+    {"ErrorAfterARebootRequestNeverTold", R"(
+> request SystemStateReboot
+< controller requestSystemState SystemStateReboot
+> errors primary 2:1
+= primary errorsChanged 2:1
+)", Promise::FilterDuringError, "errors primary 2:1"},
+    // A client that goes while it prepares for off can answer no more: a chart that still waits
+    // holds the error's end, the requests that should pass and the press.
+    {"WaitForAClientThatWasReplaced", firstError + R"(
+> client
+> request SystemStateShutdown
+)", Promise::NoWaitWithoutQuestion, "request SystemStateShutdown"},
+    {"WaitForAClientThatWasDisconnected", firstError + R"(
+> disconnect
+< host confirmDisconnectModule
+> errors primary
+= primary errorsChanged
+)", Promise::NoWaitWithoutQuestion, "errors primary"},
+    {"WaitForAClientThatLeftHoldsAPress", firstError + R"(
+> client none
+> client
+> softswitch
+)", Promise::NoWaitWithoutQuestion, "softswitch"},
+    // What the chart held when the asked client went is given back as at any answer.
+    {"HeldRebootNotPassedWhenTheAskedClientLeft", firstError + R"(
+> request SystemStateReboot
+> client none
+)", Promise::FilterDuringError, "client none"},
+    {"HeldRemovalLostWhenTheAskedClientLeft", firstError + R"(
+> errors primary
+= primary errorsChanged
+> client none
+)", Promise::LeavingError, "client none"},
+    // Device states and controller errors are judged after a disconnect and without a client too.
+    {"DeviceStateDroppedAfterADisconnect", R"(
+> disconnect
+< host confirmDisconnectModule
+> client
+> controller device 1 2
+)", Promise::ExactlyOnce, "controller device 1 2"},
+    {"DeviceStateToNoClient", R"(
+> client none
+> controller device 1 2
+< client notifyDeviceState 1 2
+)", Promise::ExactlyOnce, "controller device 1 2"},
+    {"ControllerErrorWrittenAfterADisconnect", R"(
+> disconnect
+< host confirmDisconnectModule
+> controller raise 7
+< primary addError type=2 mri=/controller code=7
+)", Promise::ExactlyOnce, "controller raise 7"},
+    {"ControllerErrorNotRaisedWithoutAClient", R"(
+> client none
+> controller raise 7
+)", Promise::ExactlyOnce, "controller raise 7"},
+    // A client that registered during an error is held to the truth from its first setErrorPresent.
+    {"LateClientToldNothingOfTheNextError", R"(
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+> client
+> errors primary
+= primary errorsChanged
+< client setErrorPresent false
+< controller requestEngineReboot
+< controller requestSystemState SystemStateStandby
+< client notifySystemState SystemStateSleep
+> errors secondary 2:2
+= secondary errorsChanged 2:2
+< controller requestSystemState SystemStateService
+< client prepareForOff
+> prepared
+)", Promise::TruthAtRest, "prepared"},
+    // A client that answers from inside prepareForOff, with the controller notifying from inside
+    // the request for SystemStateService: the shutdown held meanwhile is dropped at the answer.
+    {"NestedShutdownDroppedAtANestedAnswer", R"(
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+>> controller state SystemStateShutdown
+< client prepareForOff
+>> prepared
+< client setErrorPresent true
+< client notifySystemState SystemStateSleep
+)", Promise::FilterDuringError, "errors primary 2:1"},
     {"StopDuringAnErrorWithoutTheEngineReboot", errorPresent + R"(
 > stop
 < host confirmStopModule
@@ -381,14 +681,12 @@ const std::vector<BrokenRun> brokenRuns{
 < controller requestSystemState SystemStateStandby
 )", Promise::LeavingError, "stop"},
     // The module that kept waiting for the answer of a client that had gone: the error never
-    // ends, and a press after it is not answered.
+    // ends.
     {"WaitingForAClientThatWent", firstError + R"(
 > client none
 > errors primary
 = primary errorsChanged
-> client
-> softswitch
-)", Promise::Softswitch, "softswitch"},
+)", Promise::NoWaitWithoutQuestion, "errors primary"},
     {"ErrorEndsWithoutAnErrorAfterTheClientLeft", R"(
 > client none
 > errors primary

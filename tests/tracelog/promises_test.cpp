@@ -40,7 +40,8 @@ TEST(PromisesTest, AnErrorRoundThatKeepsThem) {
     EXPECT_THAT(log.summary.str(),
                 HasSubstr("promises: the log lets the checker judge 2 (filter during an error, "
                           "the controller's side), 3 (leaving an error), 4 (requests honoured, against the "
-                          "module's own count) and 6 for the lifecycle steps"));
+                          "module's own count), 7 (relayed one for one, the controller's side) and 6 for the "
+                          "lifecycle steps"));
     EXPECT_THAT(log.summary.str(), HasSubstr("  each of them holds\n"));
 }
 
@@ -95,7 +96,7 @@ TEST(PromisesTest, ALogThatStartsAfterRegisteringIsJudgedAsRegistered) {
     EXPECT_THAT(log.summary.str(),
                 HasSubstr("  the log starts after the module's registerModule: the steps before are taken as "
                           "run\n"));
-    EXPECT_THAT(log.summary.str(), HasSubstr("promise 4 (requests honoured) broken at line 1"));
+    EXPECT_THAT(log.summary.str(), HasSubstr("promise 7 (relayed one for one) broken at line 1"));
 }
 
 const std::string leftAtStop =

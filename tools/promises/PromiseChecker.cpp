@@ -6,7 +6,9 @@
 #include <tarn/dvcprx/dalt_mirel/SystemState.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <sstream>
 #include <utility>
 
 namespace tarn::promises {
@@ -31,13 +33,33 @@ bool isLifecycle(Step step) {
            step == Step::Disconnect;
 }
 
+bool isRebootOrShutdown(std::int32_t state) {
+    return isOneOf(state, {SystemState::SystemStateReboot, SystemState::SystemStateShutdown});
+}
+
 bool isControllerCall(Kind kind) {
     return kind == Kind::SetErrorHandler || kind == Kind::SetClient || kind == Kind::RequestSystemState ||
            kind == Kind::RequestEngineReboot;
 }
 
+bool isClientCall(Kind kind) {
+    return kind == Kind::PrepareForOff || kind == Kind::SetErrorPresent || kind == Kind::NotifySystemState ||
+           kind == Kind::NotifyDeviceState || kind == Kind::SoftswitchUnconsumed;
+}
+
+std::string callText(const Outbound& call) {
+    std::ostringstream text;
+    text << call;
+    return text.str();
+}
+
 std::string stateText(std::int32_t state) {
     return dvcprx::dalt_mirel::systemStateText(static_cast<SystemState>(state));
+}
+
+std::string relayText(Kind kind, std::int32_t state) {
+    return std::string(kind == Kind::RequestSystemState ? "requestSystemState(" : "notifySystemState(") +
+           stateText(state) + ")";
 }
 
 std::string flag(bool value) {
@@ -77,6 +99,10 @@ const char* promiseName(Promise promise) {
         return "soft switch";
     case Promise::ExactlyOnce:
         return "exactly once, in order";
+    case Promise::RelayedOneForOne:
+        return "relayed one for one";
+    case Promise::NoWaitWithoutQuestion:
+        return "no wait without a question";
     }
     return "?";
 }
@@ -104,71 +130,149 @@ std::optional<Breach> PromiseChecker::check(const RunStep& step) {
 std::string PromiseChecker::stateKey() const {
     std::string key;
     for (const bool value :
-         {mInitialised, mRegistered, mConnected, mStopped, mClient, mClientLate, mWaiting, mErrorSpan,
+         {mInitialised, mRegistered, mConnected, mStopped, mClient, mClientLate, mAsked, mAnswerTaken,
+          mFromReport, mAfterReboot, mServiceAsked, mPrepareSent, mTellFirst, mHeldRequest, mHeldNotification,
           mCounted[0], mCounted[1], mHeard.has_value(), mHeard.value_or(false)}) {
         key += value ? '1' : '0';
     }
-    key += ' ' + (mClientRequest ? std::to_string(*mClientRequest) : "-");
-    key += ' ' + (mLastControllerRequest ? std::to_string(*mLastControllerRequest) : "-");
+    const auto text = [](const std::optional<std::int32_t>& state) {
+        return state ? std::to_string(*state) : std::string("-");
+    };
+    key += ' ' + std::to_string(static_cast<int>(mPhase));
+    key += ' ' + text(mClientRequest) + ' ' + text(mLastControllerRequest) + ' ' + text(mLastNotified);
     key += ' ' + std::to_string(static_cast<int>(mOwed));
     return key;
 }
 
-// What the step's calls must be as a whole, judged by the state before it; then what its inbound
-// call and each of its calls, in order, change; then what must hold at rest.
+// What the step's calls must be as a whole, judged by the state before it; then what its calls
+// into the module and the module's calls, in the order they were made, change and owe; then
+// what must hold at rest.
 PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
+    mStep = StepOwes{};
+    const Phase before = mPhase;
     if (Result broken = checkLifecycle(step)) {
         return broken;
     }
     if (Result broken = checkEffects(step)) {
         return broken;
     }
-    if (Result broken = checkSoftswitch(step, mErrorSpan, mWaiting)) {
+    if (Result broken = checkSoftswitch(step, before)) {
         return broken;
     }
+    if (Result broken = followCalls(step)) {
+        return broken;
+    }
+    if (Result broken = checkRelays()) {
+        return broken;
+    }
+    if (Result broken = checkErrorBegun()) {
+        return broken;
+    }
+    // A prepareForOff that no client received is answered by the module itself, in the same
+    // step. What a chart that did not answer does then is what a chart that holds a reboot or
+    // drops a press does too: it is judged by those promises.
+    if (running() && mPhase == Phase::Preparing && !mAsked) {
+        answer(false);
+    }
+    return checkAtRest();
+}
+
+// A call into the module made from inside one of the module's calls is read where it was made,
+// between the calls it came after and those it came before.
+PromiseChecker::Result PromiseChecker::followCalls(const RunStep& step) {
     followInbound(step.inbound);
-    for (const Outbound& call : step.outbound) {
-        if (Result broken = followOutbound(call)) {
+    auto nested = step.nested.begin();
+    const auto followNested = [&](std::size_t made) {
+        for (; nested != step.nested.end() && nested->after <= made; ++nested) {
+            followInbound(nested->inbound);
+        }
+    };
+    for (std::size_t index = 0; index < step.outbound.size(); ++index) {
+        followNested(index);
+        if (Result broken = followOutbound(step.outbound[index])) {
             return broken;
         }
     }
-    return checkAtRest();
+    followNested(std::numeric_limits<std::size_t>::max());
+    return std::nullopt;
 }
 
 void PromiseChecker::followInbound(const Inbound& inbound) {
     switch (inbound.kind) {
     case Step::Client:
-        // Each registration is a client of its own, which has heard nothing yet; the one it
-        // replaces owes no answer any more, as the module answers in its place.
+        // Each registration is a client of its own, which has heard nothing yet; it takes the
+        // place of any client registered before.
+        clientGoes();
         mClient = true;
-        mHeard.reset();
-        mClientLate = mErrorSpan || anyCountedError();
-        mWaiting = false;
-        break;
+        mClientLate = inError() || anyCountedError();
+        return;
     case Step::ClientNone:
-        mClient = false;
-        mHeard.reset();
-        mClientLate = false;
-        mWaiting = false;
-        break;
+        clientGoes();
+        return;
     case Step::Prepared:
-        mWaiting = false;
-        break;
-    case Step::Request:
-        // The chart stores a request only while it runs.
-        if (running()) {
-            mClientRequest = inbound.state;
-            mLastControllerRequest.reset();
+        if (running() && mPhase == Phase::Preparing) {
+            answer(false);
         }
-        break;
+        return;
+    case Step::Request:
+        // The chart stores a request only while it runs; while it prepares for off it holds it.
+        if (!running()) {
+            return;
+        }
+        mClientRequest = inbound.state;
+        mLastControllerRequest.reset();
+        if (mPhase == Phase::Preparing) {
+            mHeldRequest = true;
+        } else if (!inError()) {
+            mStep.requests.push_back(Relay{inbound.state, Promise::RelayedOneForOne});
+        } else if (isRebootOrShutdown(inbound.state)) {
+            mStep.requests.push_back(Relay{inbound.state, duringError()});
+        }
+        return;
+    case Step::ControllerState:
+        if (!running()) {
+            return;
+        }
+        mLastNotified = inbound.state;
+        if (mPhase == Phase::Preparing) {
+            mHeldNotification = true;
+        } else if (mClient && !inError()) {
+            mStep.notifications.push_back(Relay{inbound.state, Promise::RelayedOneForOne});
+        } else if (mClient && isRebootOrShutdown(inbound.state)) {
+            mStep.notifications.push_back(Relay{inbound.state, duringError()});
+        }
+        return;
     default:
-        break;
+        return;
     }
+}
+
+// The end of the wait gives back what the chart held, each request and each notification judged
+// against the last one: a reboot or shutdown that is still the last passes, and a removal of the
+// last error ends the error. taken: the module answered in the place of a client that went before
+// it answered; a chart that then still waits is told from one that lost what it held only by
+// what comes after, so what was held is judged as any answer's.
+void PromiseChecker::answer(bool taken) {
+    mPhase = Phase::Present;
+    mAsked = false;
+    mAnswerTaken = taken && anyCountedError();
+    mStep.changed = true;
+    if (mHeldRequest && mClientRequest && isRebootOrShutdown(*mClientRequest)) {
+        mStep.requests.push_back(Relay{*mClientRequest, Promise::FilterDuringError});
+    }
+    if (mHeldNotification && mClient && mLastNotified && isRebootOrShutdown(*mLastNotified)) {
+        mStep.notifications.push_back(Relay{*mLastNotified, Promise::FilterDuringError});
+    }
+    mHeldRequest = false;
+    mHeldNotification = false;
 }
 
 PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
     if (isControllerCall(call.kind)) {
         return followControllerCall(call);
+    }
+    if (isClientCall(call.kind)) {
+        return followClientCall(call);
     }
     switch (call.kind) {
     case Kind::Confirm:
@@ -185,29 +289,23 @@ PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
             break;
         case Step::Stop:
             mStopped = true;
+            // A stopped chart holds nothing and waits for nothing.
+            if (mPhase == Phase::Preparing) {
+                endError();
+            }
             break;
         case Step::Disconnect:
             mConnected = false;
-            mClient = false;
-            mHeard.reset();
-            mClientLate = false;
-            mWaiting = false;
+            clientGoes();
             break;
         default:
             break;
         }
         return std::nullopt;
-    case Kind::PrepareForOff:
-        mWaiting = true;
-        mErrorSpan = true;
-        return std::nullopt;
-    case Kind::SetErrorPresent:
-        return followErrorPresent(call.present);
-    case Kind::NotifySystemState:
-        if (mErrorSpan && !isOneOf(call.state, {SystemState::SystemStateSleep, SystemState::SystemStateReboot,
-                                                SystemState::SystemStateShutdown})) {
-            return Broken{Promise::FilterDuringError,
-                          "the client heard system state " + stateText(call.state) + " during an error"};
+    case Kind::RemoveErrors:
+        // A press that clears errors was taken by ErrorPresent: the chart waits for nothing.
+        if (call.anyCode) {
+            mAnswerTaken = false;
         }
         return std::nullopt;
     case Kind::Report:
@@ -234,22 +332,45 @@ PromiseChecker::Result PromiseChecker::followControllerCall(const Outbound& call
     }
     switch (call.kind) {
     case Kind::RequestEngineReboot:
-        if (!mErrorSpan) {
+        if (!inError()) {
             return Broken{Promise::LeavingError, "requestEngineReboot without an error"};
         }
-        mErrorSpan = false;
+        endError();
         mOwed = Owed::Request;
         return std::nullopt;
     case Kind::RequestSystemState:
-        return followRequest(call.state);
+        return followRequest(call);
     default:
         return std::nullopt;
     }
 }
 
-PromiseChecker::Result PromiseChecker::followRequest(std::int32_t state) {
+PromiseChecker::Result PromiseChecker::followClientCall(const Outbound& call) {
+    if (mTellFirst) {
+        mTellFirst = false;
+        if (!call.is(Kind::SetErrorPresent, true)) {
+            return Broken{Promise::FilterDuringError,
+                          "after a reboot or shutdown request the error began with " + callText(call) +
+                              " instead of setErrorPresent(true)"};
+        }
+    }
+    switch (call.kind) {
+    case Kind::PrepareForOff:
+        return followPrepareForOff();
+    case Kind::SetErrorPresent:
+        return followErrorPresent(call.present);
+    case Kind::NotifySystemState:
+        return followNotification(call);
+    default:
+        return std::nullopt;
+    }
+}
+
+PromiseChecker::Result PromiseChecker::followRequest(const Outbound& call) {
+    const std::int32_t state = call.state;
     if (mOwed == Owed::Request) {
         mOwed = Owed::Nothing;
+        mLastControllerRequest = state;
         const std::int32_t expected = mClientRequest.value_or(SystemState::SystemStateSleep);
         if (state != expected) {
             return Broken{Promise::LeavingError,
@@ -257,12 +378,72 @@ PromiseChecker::Result PromiseChecker::followRequest(std::int32_t state) {
                               ") after the error instead of the client's last request " +
                               stateText(expected)};
         }
-    } else if (mErrorSpan && !isOneOf(state, {SystemState::SystemStateService, SystemState::SystemStateReboot,
-                                              SystemState::SystemStateShutdown})) {
+        return std::nullopt;
+    }
+    mLastControllerRequest = state;
+    if (inError() && state == SystemState::SystemStateService) {
+        return followServiceRequest();
+    }
+    if (inError() && !isRebootOrShutdown(state)) {
         return Broken{Promise::FilterDuringError,
                       "the controller received requestSystemState(" + stateText(state) + ") during an error"};
     }
-    mLastControllerRequest = state;
+    if (inError()) {
+        mAnswerTaken = false; // what passed was judged by ErrorPresent
+    }
+    relayed(mStep.requests, call);
+    return std::nullopt;
+}
+
+// The only SystemStateService of an error is the module's own: one, before its prepareForOff,
+// and none after a reboot or shutdown request.
+PromiseChecker::Result PromiseChecker::followServiceRequest() {
+    const char* const text = "the controller received requestSystemState(SystemStateService) ";
+    if (mAfterReboot) {
+        return Broken{Promise::FilterDuringError,
+                      std::string(text) + "in an error that began after a reboot or shutdown request"};
+    }
+    if (mServiceAsked) {
+        return Broken{Promise::FilterDuringError, std::string(text) + "a second time in one error"};
+    }
+    if (mFromReport && mPrepareSent) {
+        return Broken{Promise::FilterDuringError, std::string(text) + "after the error's prepareForOff"};
+    }
+    mServiceAsked = true;
+    return std::nullopt;
+}
+
+PromiseChecker::Result PromiseChecker::followNotification(const Outbound& call) {
+    const std::int32_t state = call.state;
+    if (inError() && !isOneOf(state, {SystemState::SystemStateSleep, SystemState::SystemStateReboot,
+                                      SystemState::SystemStateShutdown})) {
+        return Broken{Promise::FilterDuringError,
+                      "the client heard system state " + stateText(state) + " during an error"};
+    }
+    if (inError() && isRebootOrShutdown(state)) {
+        mAnswerTaken = false;
+    }
+    relayed(mStep.notifications, call);
+    return std::nullopt;
+}
+
+PromiseChecker::Result PromiseChecker::followPrepareForOff() {
+    const char* const broken = inError() && mPrepareSent   ? "a second prepareForOff in one error"
+                               : inError() && mAfterReboot ? "a prepareForOff in an error that began "
+                                                             "after a reboot or shutdown request"
+                               : mPhase == Phase::Present  ? "a prepareForOff after the error was told"
+                               : inError() && mFromReport && !mServiceAsked
+                                   ? "a prepareForOff before the module's "
+                                     "request for SystemStateService"
+                                   : nullptr;
+    if (broken != nullptr) {
+        return Broken{Promise::FilterDuringError, broken};
+    }
+    if (!inError()) {
+        startError(false);
+    }
+    mPrepareSent = true;
+    mAsked = true;
     return std::nullopt;
 }
 
@@ -276,12 +457,40 @@ PromiseChecker::Result PromiseChecker::followErrorPresent(bool present) {
     }
     mHeard = present;
     mClientLate = false;
-    if (present) {
-        mErrorSpan = true;
-    } else {
+    mStep.changed = true;
+    if (!present) {
         mOwed = Owed::EngineReboot;
+        return std::nullopt;
     }
+    if (!inError()) {
+        startError(false);
+    }
+    if (mPhase == Phase::Preparing) {
+        answer(false);
+    }
+    mAnswerTaken = false;
     return std::nullopt;
+}
+
+// A relayed state settles the first one owed, if it is that one; otherwise it is out of place.
+void PromiseChecker::relayed(std::deque<Relay>& owed, const Outbound& call) {
+    if (!owed.empty() && owed.front().state == call.state) {
+        owed.pop_front();
+        return;
+    }
+    if (!mStep.unowed.empty()) {
+        return;
+    }
+    mStep.unowed = callText(call) +
+                   (owed.empty() ? " that no call of the step asked for"
+                                 : " where " + relayText(call.kind, owed.front().state) + " was owed first");
+    mStep.unowedPromise = inError() ? Promise::FilterDuringError : Promise::RelayedOneForOne;
+}
+
+// During an error, a reboot or shutdown that does not pass is a chart still waiting, if the
+// module had to answer for a client that could not.
+Promise PromiseChecker::duringError() const {
+    return mAnswerTaken ? Promise::NoWaitWithoutQuestion : Promise::FilterDuringError;
 }
 
 // The module refuses every step out of the host's order, save a connect after a disconnect.
@@ -325,70 +534,77 @@ PromiseChecker::Result PromiseChecker::checkLifecycle(const RunStep& step) const
     return std::nullopt;
 }
 
+// Each raise and clear writes the first set once while the module holds it, and nothing
+// otherwise; each device state reaches the registered client once, and nobody without one: in
+// the order the calls into the module were made.
 PromiseChecker::Result PromiseChecker::checkEffects(const RunStep& step) const {
-    const Inbound& inbound = step.inbound;
-    const std::string code = std::to_string(inbound.code);
-    switch (inbound.kind) {
-    case Step::Raise:
-    case Step::ControllerRaise: {
-        if (!mConnected) {
-            return std::nullopt;
-        }
-        const auto raised =
-            std::count_if(step.outbound.begin(), step.outbound.end(), [&code](const Outbound& c) {
-                return c.kind == Kind::AddError && c.set == ErrorSet::Primary && c.type == countedType &&
-                       c.code == code && c.mri == controllerMri;
-            });
-        if (raised != 1 || countOf(step, Kind::AddError) != 1) {
-            return Broken{Promise::ExactlyOnce,
-                          "the controller error " + code + " was not raised exactly once"};
-        }
-        return std::nullopt;
+    std::vector<const Inbound*> made{&step.inbound};
+    for (const NestedInbound& nested : step.nested) {
+        made.push_back(&nested.inbound);
     }
-    case Step::Clear: {
-        if (!mConnected) {
-            return std::nullopt;
+    std::vector<Outbound> raised;
+    std::vector<Outbound> cleared;
+    std::vector<Outbound> told;
+    for (const Inbound* inbound : made) {
+        const std::string code = std::to_string(inbound->code);
+        if ((inbound->kind == Step::Raise || inbound->kind == Step::ControllerRaise) && mConnected) {
+            raised.push_back(calls::call::addError(ErrorSet::Primary, countedType, code, controllerMri));
+        } else if (inbound->kind == Step::Clear && mConnected) {
+            cleared.push_back(calls::call::removeErrors(ErrorSet::Primary, countedType, code));
+        } else if (inbound->kind == Step::ControllerDevice && mClient) {
+            told.push_back(calls::call::notifyDeviceState(inbound->first, inbound->second));
         }
-        const auto cleared =
-            std::count_if(step.outbound.begin(), step.outbound.end(), [&code](const Outbound& c) {
-                return c.kind == Kind::RemoveErrors && c.set == ErrorSet::Primary && c.type == countedType &&
-                       !c.anyCode && c.code == code;
-            });
-        if (cleared != 1 || countOf(step, Kind::RemoveErrors) != 1) {
-            return Broken{Promise::ExactlyOnce,
-                          "the controller error " + code + " was not cleared exactly once"};
-        }
-        return std::nullopt;
     }
-    case Step::ControllerDevice: {
-        if (!mConnected || !mClient) {
-            return std::nullopt;
+    std::vector<Outbound> added;
+    std::vector<Outbound> removed;
+    std::vector<Outbound> heard;
+    for (const Outbound& call : step.outbound) {
+        if (call.kind == Kind::AddError) {
+            added.push_back(call);
+        } else if (call.kind == Kind::RemoveErrors && !call.anyCode) {
+            removed.push_back(call);
+        } else if (call.kind == Kind::NotifyDeviceState) {
+            heard.push_back(call);
         }
-        const auto told =
-            std::count_if(step.outbound.begin(), step.outbound.end(), [&inbound](const Outbound& c) {
-                return c.kind == Kind::NotifyDeviceState && c.first == inbound.first &&
-                       c.second == inbound.second;
-            });
-        if (told != 1 || countOf(step, Kind::NotifyDeviceState) != 1) {
-            return Broken{Promise::ExactlyOnce, "the device state did not reach the client exactly once"};
-        }
-        return std::nullopt;
     }
-    default:
-        return std::nullopt;
+    if (!mConnected && (!added.empty() || !removed.empty())) {
+        return Broken{Promise::ExactlyOnce,
+                      "a controller error was written while the module held no error set"};
     }
+    if (added != raised) {
+        return Broken{Promise::ExactlyOnce,
+                      "the controller errors raised were not added to the first set once each, in order"};
+    }
+    if (removed != cleared) {
+        return Broken{
+            Promise::ExactlyOnce,
+            "the controller errors cleared were not removed from the first set once each, in order"};
+    }
+    if (heard != told) {
+        return Broken{Promise::ExactlyOnce,
+                      mClient ? "the device states did not reach the client once each, in order"
+                              : "a device state reached a client while none was registered"};
+    }
+    return std::nullopt;
 }
 
-// errorSpan and waiting as they stood before the step. A press is answered in its own step or
-// never: an answer in any other step is one that was held back.
-PromiseChecker::Result PromiseChecker::checkSoftswitch(const RunStep& step, bool errorSpan,
-                                                       bool waiting) const {
+// phase as it stood before the step. A press is answered in its own step or never: an answer in
+// any other step is one that was held back.
+PromiseChecker::Result PromiseChecker::checkSoftswitch(const RunStep& step, Phase phase) const {
     const std::size_t unconsumed = countOf(step, Kind::SoftswitchUnconsumed);
     const Clearing cleared = clearingsOf(step);
-    if (step.inbound.kind != Step::Softswitch) {
+    const bool nestedPress =
+        std::any_of(step.nested.begin(), step.nested.end(),
+                    [](const NestedInbound& call) { return call.inbound.kind == Step::Softswitch; });
+    if (step.inbound.kind != Step::Softswitch && !nestedPress) {
         if (unconsumed > 0 || !cleared.empty()) {
             return Broken{Promise::Softswitch, "a press was answered in a step without one"};
         }
+        return std::nullopt;
+    }
+    // A press from inside the module's calls meets the chart where its task finds it, which the
+    // step's calls do not show.
+    if (nestedPress) {
         return std::nullopt;
     }
     if (unconsumed > 0 && !cleared.empty()) {
@@ -397,18 +613,23 @@ PromiseChecker::Result PromiseChecker::checkSoftswitch(const RunStep& step, bool
     if (!running()) {
         return std::nullopt;
     }
-    if (waiting && handles("PrepareForOff", "EvSoftswitchPressed", Handling::Discards)) {
+    if (phase == Phase::Preparing && handles("PrepareForOff", "EvSoftswitchPressed", Handling::Discards)) {
         if (unconsumed > 0 || !cleared.empty()) {
             return Broken{Promise::Softswitch,
                           "a press while a prepareForOff waited for its answer was answered"};
         }
         return std::nullopt;
     }
-    if (errorSpan) {
+    if (phase == Phase::Present) {
         const Clearing all{{{ErrorSet::Primary, countedType}, 1},
                            {{ErrorSet::Primary, clearedType}, 1},
                            {{ErrorSet::Secondary, countedType}, 1},
                            {{ErrorSet::Secondary, clearedType}, 1}};
+        if (mAnswerTaken && mConnected && unconsumed == 0 && cleared.empty()) {
+            return Broken{Promise::NoWaitWithoutQuestion,
+                          "a press during an error was dropped: the chart still waits for an answer "
+                          "from a client that was not asked"};
+        }
         if (unconsumed > 0 || (mConnected && cleared != all)) {
             return Broken{Promise::Softswitch,
                           "a press during an error did not clear types 2 and 3 from both sets once each"};
@@ -423,6 +644,50 @@ PromiseChecker::Result PromiseChecker::checkSoftswitch(const RunStep& step, bool
     return std::nullopt;
 }
 
+// What the step's calls into the module owed came, in order. In a step that neither began,
+// answered nor ended an error every relayed state is one of them; in one that did, the chart's
+// own calls and what it gave back stand beside them.
+PromiseChecker::Result PromiseChecker::checkRelays() const {
+    if (!mStep.changed && !mStep.unowed.empty()) {
+        return Broken{mStep.unowedPromise, mStep.unowed};
+    }
+    if (!mStep.requests.empty()) {
+        const Relay& owed = mStep.requests.front();
+        return Broken{owed.promise,
+                      relayText(Kind::RequestSystemState, owed.state) + " did not reach the controller"};
+    }
+    if (!mStep.notifications.empty()) {
+        const Relay& owed = mStep.notifications.front();
+        return Broken{owed.promise,
+                      relayText(Kind::NotifySystemState, owed.state) + " did not reach the client"};
+    }
+    return std::nullopt;
+}
+
+// An error that a set's report began: after a reboot or shutdown request it tells the client
+// first, otherwise it asks for SystemStateService and prepares the client for off.
+PromiseChecker::Result PromiseChecker::checkErrorBegun() const {
+    if (!mStep.begun) {
+        return std::nullopt;
+    }
+    if (mTellFirst) {
+        return Broken{
+            Promise::FilterDuringError,
+            "after a reboot or shutdown request the error did not begin with setErrorPresent(true)"};
+    }
+    if (mAfterReboot) {
+        return std::nullopt;
+    }
+    if (!mServiceAsked) {
+        return Broken{Promise::FilterDuringError,
+                      "the error began without the module's request for SystemStateService"};
+    }
+    if (mStep.clientAtBegin && !mPrepareSent) {
+        return Broken{Promise::FilterDuringError, "the error began without a prepareForOff to the client"};
+    }
+    return std::nullopt;
+}
+
 PromiseChecker::Result PromiseChecker::checkAtRest() const {
     if (mOwed == Owed::EngineReboot) {
         return Broken{Promise::LeavingError,
@@ -432,14 +697,22 @@ PromiseChecker::Result PromiseChecker::checkAtRest() const {
         return Broken{Promise::LeavingError,
                       "requestEngineReboot without the request for the client's last requested state"};
     }
+    if (running() && mPhase == Phase::Present && mFromReport && !anyCountedError()) {
+        if (mAnswerTaken) {
+            return Broken{Promise::NoWaitWithoutQuestion,
+                          "the error sets hold no error of type 2 and the error goes on: the chart still "
+                          "waits for an answer from a client that was not asked"};
+        }
+        return Broken{Promise::LeavingError, "the error sets hold no error of type 2 and the error goes on"};
+    }
     const bool told = mHeard.value_or(false);
-    if (running() && mConnected && mClient && !mClientLate && !mWaiting && told != anyCountedError()) {
+    if (running() && mConnected && mClient && !mClientLate && !mAsked && told != anyCountedError()) {
         return Broken{Promise::TruthAtRest, std::string("the client was last told ") +
                                                 (told ? "an error is present" : "no error is present") +
                                                 " while the error sets hold " +
                                                 (anyCountedError() ? "one of type 2" : "none of type 2")};
     }
-    if (running() && mClientRequest && !mErrorSpan && !anyCountedError() &&
+    if (running() && mClientRequest && !inError() && !anyCountedError() &&
         mLastControllerRequest != mClientRequest) {
         return Broken{
             Promise::RequestsHonoured,
@@ -449,11 +722,61 @@ PromiseChecker::Result PromiseChecker::checkAtRest() const {
     return std::nullopt;
 }
 
+// The registered client goes, or is replaced. If it was asked to prepare for off and had not
+// answered, nobody can answer now: the module answers in its place, and what the chart held
+// for the client is owed to nobody.
+void PromiseChecker::clientGoes() {
+    const bool asked = mAsked;
+    mAsked = false;
+    mClient = false;
+    mHeard.reset();
+    mClientLate = false;
+    if (asked && running() && mPhase == Phase::Preparing) {
+        answer(true);
+    }
+}
+
+// fromReport: a set's report began it, as every error of the module's own begins; a log shows
+// only what the chart does about it.
+void PromiseChecker::startError(bool fromReport) {
+    mPhase = Phase::Preparing;
+    mFromReport = fromReport;
+    mAfterReboot = fromReport && mClientRequest && isRebootOrShutdown(*mClientRequest);
+    mAsked = false;
+    mAnswerTaken = false;
+    mServiceAsked = false;
+    mPrepareSent = false;
+    mHeldRequest = false;
+    mHeldNotification = false;
+    mStep.changed = true;
+    mStep.begun = fromReport;
+    mStep.clientAtBegin = mClient;
+    if (mAfterReboot) {
+        mPhase = Phase::Present;
+        mTellFirst = mClient;
+    }
+}
+
+void PromiseChecker::endError() {
+    mPhase = Phase::None;
+    mAsked = false;
+    mAnswerTaken = false;
+    mFromReport = false;
+    mAfterReboot = false;
+    mServiceAsked = false;
+    mPrepareSent = false;
+    mTellFirst = false;
+    mHeldRequest = false;
+    mHeldNotification = false;
+    mStep.changed = true;
+    mStep.begun = false;
+}
+
 // A counted error that a set reports to the running module starts an error, whether or not
 // anyone hears of it.
 void PromiseChecker::startErrorOnReport() {
-    if (running() && anyCountedError()) {
-        mErrorSpan = true;
+    if (running() && anyCountedError() && !inError()) {
+        startError(true);
     }
 }
 

@@ -362,7 +362,7 @@ std::vector<std::string> PromiseSteps::report(const InputCounts& counts) const {
     const bool lifecycle = counts.levels.count(1) > 0;
     const std::string sixForTheLifecycle = "6 for the lifecycle steps (each runs in the host's order and is "
                                            "refused out of it; a step that ran counts as confirmed)";
-    const std::string oneAndFive = "1 and 5, since the log holds neither the error sets' lists nor the "
+    const std::string clientSide = "1, 5 and 8, since the log holds neither the error sets' lists nor the "
                                    "client's calls";
     if (counts.levels.count(2) == 0) {
         const std::string levelTwo = "the handler's requests and the chart's states are written at level 2, "
@@ -372,16 +372,16 @@ std::vector<std::string> PromiseSteps::report(const InputCounts& counts) const {
             return lines;
         }
         lines.push_back("promises: the log lets the checker judge only " + sixForTheLifecycle +
-                        "; not 2, 3 and 4, since " + levelTwo + ", nor " + oneAndFive);
+                        "; not 2, 3, 4 and 7, since " + levelTwo + ", nor " + clientSide);
     } else {
         const std::string judged =
             "promises: the log lets the checker judge 2 (filter during an error, the "
             "controller's side), 3 (leaving an error), 4 (requests honoured, against the "
-            "module's own count)";
+            "module's own count), 7 (relayed one for one, the controller's side)";
         lines.push_back(lifecycle
-                            ? judged + " and " + sixForTheLifecycle + "; not " + oneAndFive +
+                            ? judged + " and " + sixForTheLifecycle + "; not " + clientSide +
                                   ", nor the rest of 6, since it holds no error-set writes or device states"
-                            : judged + "; not " + oneAndFive +
+                            : judged + "; not " + clientSide +
                                   ", nor 6, since it holds no lifecycle steps (level 1), confirmations, "
                                   "error-set writes or device states");
     }
