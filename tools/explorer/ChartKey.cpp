@@ -18,8 +18,7 @@ namespace tarn::explorer {
 namespace {
 
 namespace dalt_mirel = dvcprx::dalt_mirel;
-using MachineBase =
-    boost::statechart::state_machine<dalt_mirel::ErrorHandlerStateMachine, dalt_mirel::Container>;
+using MachineBase = dalt_mirel::ErrorHandlerStateMachine::BoostMachine;
 using EventPointer = boost::intrusive_ptr<const boost::statechart::event_base>;
 
 // The kinds a held event may have, in the order the key writes them.
