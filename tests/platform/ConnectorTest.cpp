@@ -149,12 +149,14 @@ TEST_F(ConnectorTest, AnArmedAnswerNotifiesFromInsideTheNextRequestOnly) {
         service->setClient(client);
         heard.clear();
         answerNextRequest(test.answer);
-        EXPECT_CALL(*client, notifySystemState(test.notified)).WillOnce([&] { heard.emplace_back("notified"); });
+        EXPECT_CALL(*client, notifySystemState(test.notified)).WillOnce([&] {
+            heard.emplace_back("notified");
+        });
 
         service->requestSystemState(SystemStateStandby);
         service->requestSystemState(SystemStateStandby);
-        EXPECT_EQ(heard, (std::vector<std::string>{"request", "answer " + std::to_string(test.notified), "notified",
-                                                   "request"}));
+        EXPECT_EQ(heard, (std::vector<std::string>{"request", "answer " + std::to_string(test.notified),
+                                                   "notified", "request"}));
         EXPECT_EQ(nextRequestAnswer().kind, RequestAnswer::Kind::None);
         resetConnector();
     }

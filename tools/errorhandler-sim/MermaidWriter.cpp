@@ -375,8 +375,10 @@ private:
             return;
         }
         const Drawing& drawing = line.command.row->drawing;
-        const std::string arguments = line.command.arguments.empty() ? std::string() : ' ' + line.command.arguments;
-        mDiagram.message(mBand, participantName(drawing.from), "Module", std::string(drawing.call) + arguments);
+        const std::string arguments =
+            line.command.arguments.empty() ? std::string() : ' ' + line.command.arguments;
+        mDiagram.message(mBand, participantName(drawing.from), "Module",
+                         std::string(drawing.call) + arguments);
     }
 
     // A trace line: a short note when printed, and a note at each change of state either way.

@@ -2,9 +2,9 @@
 
 #include "ChartKey.h"
 
+#include <AnsweringClient.h>
 #include <CommandParser.h>
 #include <CommandTable.h>
-#include <AnsweringClient.h>
 #include <TranscriptSteps.h>
 #include <errorhandler.h>
 #include <errorstate.h>

@@ -1,7 +1,8 @@
 // One sequence of inbound calls on a module object that starts from nothing: the module's own
 // class and lifecycle tasks, its real handler and statechart on a queue active object, the
 // stand-in error service, connector and module host library, and a client that records what it
-// hears (and answers prepareForOff from the callback when a letter arms it). After each step the queue is run empty and the promise checker reads what the module did.
+// hears (and answers prepareForOff from the callback when a letter arms it). After each step the queue is run
+// empty and the promise checker reads what the module did.
 //
 // The stand-ins are process-wide, so one run exists at a time in a process. The destructor tears
 // everything down (the statechart stopped and released, the stand-ins reset) and ends the
