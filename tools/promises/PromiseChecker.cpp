@@ -171,6 +171,12 @@ PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
         return broken;
     }
     settleDroppedRequests();
+    // A failure armed from inside the step (a log shows it where the request that met it stood)
+    // was met within it, whether or not the checker owed that request.
+    if (std::any_of(step.nested.begin(), step.nested.end(),
+                    [](const NestedInbound& call) { return call.inbound.kind == Step::PlatformFault; })) {
+        clearRequestFaults(true);
+    }
     if (Result broken = checkRelays()) {
         return broken;
     }
