@@ -38,6 +38,8 @@ inline constexpr char chartDropped[] = "chart/process_event/trace_1-3/lines_drop
 
 inline constexpr char traceDisabled[] = "trace/disabled_statement";
 inline constexpr char traceReaderMillionLines[] = "trace_reader/million_lines";
+inline constexpr char traceReaderFormat[] = "trace_reader/million_lines/format";
+inline constexpr char traceReaderTraceJson[] = "trace_reader/million_lines/trace_json";
 
 inline constexpr char allocFloorPost[] = "allocations/floor/post";
 inline constexpr char allocFloorErrorRound[] = "allocations/floor/error_round_tasks";

@@ -2,6 +2,7 @@
 
 #include "BenchSupport.h"
 #include "PlainRelay.h"
+#include "TraceLogReading.h"
 #include "Workloads.h"
 
 #include <errorstate.h>
@@ -16,6 +17,7 @@ using namespace dvcprx::dalt_mirel;
 
 constexpr long kRoundTripsPerBurst = 1000;
 constexpr long kRoundsPerBurst = 100;
+constexpr long kTraceLogLines = 10000;
 
 // The module's chart on its logged base, in process, over the chart double's silent owner.
 ErrorHandlerStateMachine& loggedChart() {
@@ -37,6 +39,10 @@ template <class Machine, class Event> std::function<bool()> events(Machine& (*ma
 
 template <class Work> std::function<bool()> batch(Work work, long count) {
     return [work, count] { return work(count).arrived; };
+}
+
+std::function<bool()> traceLog(work::LogReading reading) {
+    return [reading] { return work::readTraceLogs(reading, kTraceLogLines, 1).arrived; };
 }
 
 } // namespace
@@ -67,6 +73,12 @@ const std::vector<Row>& rows() {
          false, batch(work::floorErrorRounds, kRoundsPerBurst)},
         {"error_round", "error round, trace off", kRoundsPerBurst, kTraceOff, false,
          batch(work::moduleErrorRounds, kRoundsPerBurst)},
+        {"trace_reader", "trace reader, one line, built-in layout", kTraceLogLines, kTraceOff, false,
+         traceLog(work::LogReading::Plain)},
+        {"trace_reader_format", "trace reader, one line, the built-in layout as a pattern (--format)",
+         kTraceLogLines, kTraceOff, false, traceLog(work::LogReading::Format)},
+        {"trace_reader_json", "trace reader, one line, trace-event file written (--trace-json)",
+         kTraceLogLines, kTraceOff, false, traceLog(work::LogReading::TraceJson)},
     };
     return table;
 }

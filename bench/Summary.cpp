@@ -52,6 +52,8 @@ const std::vector<Row>& rows() {
     static constexpr char plainChart[] = "plain boost::statechart::state_machine";
     static constexpr char chartOffName[] = "the same chart, trace off";
     static constexpr char twoAllocations[] = "2 x floor post";
+    static constexpr char builtInLayout[] = "the same lines, built-in layout";
+    static constexpr char summaryOnly[] = "the same lines, summary only";
     static constexpr std::optional<double> none;
     // clang-format off
     static const std::vector<Row> table{
@@ -71,6 +73,8 @@ const std::vector<Row>& rows() {
         {"chart: process_event(EvRequestSystemState), trace off", chartOff, plainChart, chartOff, 1, U::Nanoseconds, none, B::Ratio},
         {"chart: process_event(EvRequestSystemState), levels 1-3", chartOn, plainChart, chartOn, 1, U::Nanoseconds, none, B::Ratio},
         {"chart: process_event(EvRequestSystemState), levels 1-3, lines dropped at once", chartDropped, chartOffName, chartDropped, 1, U::Nanoseconds, 4.0, B::Ratio},
+        {"trace reader, per line of a million: --format, the built-in layout as a pattern", traceReaderFormat, builtInLayout, traceReaderFormat, 1, U::Nanoseconds, 2.0, B::Ratio},
+        {"trace reader, per line of a million: --trace-json written", traceReaderTraceJson, summaryOnly, traceReaderTraceJson, 1, U::Nanoseconds, none, B::Ratio},
         {"trace statement at a disabled level", traceDisabled, "empty call into a shared library", traceDisabled, 1, U::Nanoseconds, 2.0, B::Ratio},
         {"heap allocations per relayed request, trace off", allocRelayOff, twoAllocations, allocFloorPost, 2, U::Allocations, 2.0, B::Value},
         {"heap allocations per relayed request, levels 1-3", allocRelayOn, twoAllocations, allocFloorPost, 2, U::Allocations, none, B::Value},

@@ -32,5 +32,7 @@ END {
     ratio("chart / plain chart", both["chart"], both["plain_chart"], 1.5)
     ratio("relay round trip / floor round trip", both["relay_round_trip"], both["floor_round_trip"], "")
     ratio("error round / its tasks on the bare active object", both["error_round"], both["floor_error_round"], "")
+    ratio("trace reader --format / built-in layout", both["trace_reader_format"], both["trace_reader"], 2.0)
+    ratio("trace reader --trace-json / summary only", both["trace_reader_json"], both["trace_reader"], "")
     if (failed) { print "\nSome rows failed; their figures are missing."; exit 1 }
 }

@@ -111,6 +111,7 @@ libstdc++, libgcc, winpthread).")
 On Windows, in desk\\:
     host.exe ..\\bin\\Dalt_Mirel2.errorhandler.dll")
     set(TARN_DIST_SIM errorhandler-sim.exe)
+    set(TARN_DIST_TRACE_LIBRARY fen.rask.dll)
     set(TARN_DIST_SIM_RUN "errorhandler-sim.exe")
     set(TARN_DIST_TRACE_RUN "errorhandler-trace.exe")
     set(TARN_DIST_NEWLINES CRLF)
@@ -118,17 +119,20 @@ else()
     set(TARN_DIST_PLATFORM "Linux x86-64")
     set(TARN_DIST_RUN "    cd desk
     ./errorhandler-sim --trace 1,2 demo.txt")
-    set(TARN_DIST_NEEDS "Linux x86-64 with glibc and libstdc++ as on Debian 12. The stand-ins are found in
-desk/ (RPATH $ORIGIN); LD_LIBRARY_PATH is not needed.")
+    set(TARN_DIST_NEEDS "Linux x86-64 with glibc 2.34 or later and the runtime below. The stand-ins are
+found in desk/ (RPATH $ORIGIN); LD_LIBRARY_PATH is not needed.")
     set(TARN_DIST_ABI "x86_64-linux-gnu g++ (Debian 12's g++ 12.2.0), C++17, the shared libstdc++.so.6
 of GCC 12 with its C++11 string ABI (std::__cxx11::basic_string, _GLIBCXX_USE_CXX11_ABI=1),
-libgcc_s.so.1, glibc, POSIX threads.")
+libgcc_s.so.1, glibc, POSIX threads. The highest symbol versions the module imports are
+GLIBC_2.34, GLIBCXX_3.4.29, CXXABI_1.3.9 and GCC_3.0: it runs on glibc 2.34 or later, with a
+libstdc++.so.6 and a libgcc_s.so.1 that provide those versions.")
     set(TARN_DIST_BUILD_HOST "    g++ -std=c++17 -Iinclude/errorhandler -Iinclude/platform examples/host/host.cpp \\
         -Wl,--no-as-needed desk/tarn.vusk.so desk/tarn.ao.so desk/tarn.welt.so \\
         desk/Dalt_Mirel2.connector.so desk/fen.rask.so desk/tarn.lang.assertion.so \\
         -Wl,-rpath,'$ORIGIN' -o desk/host
     cd desk && ./host ../bin/Dalt_Mirel2.errorhandler.so")
     set(TARN_DIST_SIM errorhandler-sim)
+    set(TARN_DIST_TRACE_LIBRARY fen.rask.so)
     set(TARN_DIST_SIM_RUN "./errorhandler-sim")
     set(TARN_DIST_TRACE_RUN "./errorhandler-trace")
     set(TARN_DIST_NEWLINES LF)
@@ -179,17 +183,25 @@ foreach(entry
     string(APPEND TARN_DIST_FILES "  ${file}${spaces}${description}\n")
 endforeach()
 
-# README's section on integrating the module, as plain text: its headings on lines of their own,
-# without Markdown's marks.
+# The host's sections of errorhandler/README.md, as plain text: their headings on lines of their
+# own, without Markdown's marks and without the comments that mark excerpts of transcripts.
 file(READ ${PROJECT_SOURCE_DIR}/errorhandler/README.md readme)
-string(FIND "${readme}" "\n## Integrating the module\n" start)
-string(SUBSTRING "${readme}" ${start} -1 readme)
-string(SUBSTRING "${readme}" 1 -1 readme)
-string(FIND "${readme}" "\n## " end)
-string(SUBSTRING "${readme}" 0 ${end} TARN_DIST_INTEGRATING)
-string(REGEX REPLACE "(^|\n)#+ " "\\1" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
-string(REPLACE "`" "" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
-string(REPLACE "**" "" TARN_DIST_INTEGRATING "${TARN_DIST_INTEGRATING}")
+set(TARN_DIST_HOSTING "")
+foreach(section "How a host loads the module" "Integrating the module" "Edge behaviour")
+    string(FIND "${readme}" "\n## ${section}\n" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "errorhandler/README.md has no section \"## ${section}\" for README.txt")
+    endif()
+    string(SUBSTRING "${readme}" ${start} -1 text)
+    string(SUBSTRING "${text}" 1 -1 text)
+    string(FIND "${text}" "\n## " end)
+    string(SUBSTRING "${text}" 0 ${end} text)
+    string(APPEND TARN_DIST_HOSTING "${text}\n")
+endforeach()
+string(REGEX REPLACE "(^|\n)#+ " "\\1" TARN_DIST_HOSTING "${TARN_DIST_HOSTING}")
+string(REGEX REPLACE "\n<!--[^\n]*-->" "" TARN_DIST_HOSTING "${TARN_DIST_HOSTING}")
+string(REPLACE "`" "" TARN_DIST_HOSTING "${TARN_DIST_HOSTING}")
+string(REPLACE "**" "" TARN_DIST_HOSTING "${TARN_DIST_HOSTING}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/errorhandler/README.md)
 
 set(TARN_DIST_README "Dalt_Mirel2 error handler ${PROJECT_VERSION} - ${TARN_DIST_PLATFORM}
@@ -216,7 +228,16 @@ ${TARN_DIST_ABI}
 The exact compiler, the identifications the module carries and the runtime it needs, read from
 the built module, are under \"Built with:\" at the end of IMPORTS.txt. The platform libraries
 must export the symbols listed per library in IMPORTS.txt (read from the module's import
-table), with the class layouts and virtual tables of include/platform.
+table), with the class layouts and virtual tables of include/platform. A host built with
+another C++ standard library, or with libstdc++'s old string ABI (-D_GLIBCXX_USE_CXX11_ABI=0),
+would compile and link against these headers and then hand the module a std::string it
+misreads: include/errorhandler/ModuleEntry.h stops such a build with an #error that says why.
+Each header of include/ compiles on its own, a platform header with -Iinclude/platform alone.
+
+Besides the libraries it imports, the module loads one library at run time, by its file name:
+the trace library ${TARN_DIST_TRACE_LIBRARY}, each time a Boost assertion fails, to write the
+failure as a fatal record (below); when it is not found, the failure goes unwritten and the
+module goes on.
 
 How to run the demo
 ${TARN_DIST_RUN}
@@ -236,15 +257,45 @@ DALT_MIREL2:
   level 2   the statechart's reactions, the module's requests to the controller, discarded
             and unconsumed events, the state machine's \"Event processed\" and \"Current state\"
   level 3   the state machine's \"Processing event\" line before each event
-Fatal records (a missing or second client, an access from the wrong thread) are written
-whatever levels are on. The stand-in trace library takes its levels from the environment:
+The stand-in trace library takes its levels from the environment:
   FEN_RASK_LEVELS   the levels to write, e.g. 1,2,3, or none (default: none)
   FEN_RASK_FILE     a file to append the records to (default: standard error)
 In the simulator, --trace 1,2 on the command line or the command \"trace 2,3\" in a scenario
 sets the levels. errorhandler-trace LOG reads such a log back: the module's steps, a summary
 with what went wrong found first, a Gantt chart (--mermaid FILE); --help says more.
 
-${TARN_DIST_INTEGRATING}
+Fatal records
+A fatal record reports a precondition that the module found broken. It is written whatever
+levels are on: the module calls rask_sds_fatal(1, 11504, TEXT), so every record it writes has
+the group 1 and the number 11504 (0x2CF0), and hands the value it returns to
+rask_sds_log(FILE, LINE, FUNCTION, \"DALT_MIREL2\", RECORD). A failed Boost assertion is written
+the same way under the component \"BOOST\", as \"assertion (EXPRESSION) failed: MESSAGE\".
+What the record means on a device is the trace library's to say; the module goes on after
+writing it (a refused step, a dropped notification), so rask_sds_log must return. The records:
+  \"mErrorHandler already set\", \"mErrorHandler not set\", \"mStateMachine already set\",
+  \"mStateMachine not set\", \"mWelt already set\", \"mWelt not set\",
+  \"mStateMachine already stopped\"
+            a lifecycle step out of order, refused (\"Steps out of order\", below);
+            \"mStateMachine not set\" also drops an event that comes before registerModule
+  \"mClient not set\"
+            a notification for the client while none is registered, dropped
+  \"mClient already set\"
+            a second setClient; the new client replaces the first
+  \"mErrorSet not set\", \"mSecondaryErrorSet not set\"
+            the controller error raised or cleared, or the soft switch's clearing, while the
+            module is not connected; nothing is called on the missing set
+  \"IWelt::Connect returned null\", \"openErrorSet returned null\",
+  \"openSecondaryErrorSet returned null\", \"IConnector::getConnector returned null\",
+  \"getControllerState returned null\"
+            a platform service answered with nothing (not up yet): nothing is called through
+            it; registerModule or connectModule is left undone and not confirmed, and may be
+            run again once the service is up; a request to the controller is dropped
+  \"The inner data is not associated with an active object.\",
+  \"Illegal access: active object thread required\"
+            the module's data reached without its active object or from another thread; after
+            the record the process ends through the assertion service (tarn.lang.assertion)
+
+${TARN_DIST_HOSTING}
 The host example
 examples/host/host.cpp is a host in one file: it loads the module by its file name, finds it
 through GetVuskModule, runs the lifecycle with the client registered before connectModule,

@@ -37,6 +37,8 @@ expect 2 "unexpected arguments: x" goldens x
 expect 2 "unexpected arguments: x" count x
 expect 2 "unexpected arguments: extra" build native extra
 expect 2 "unexpected arguments: 20" fuzz 10 20
+expect 2 "unexpected arguments: 3" unload 2 3
+expect 2 "RUNS must be a number" unload many
 expect 2 "unknown preset 'nosuch'; the presets are: native windows-i686" build nosuch
 
 # The help is the script's comment block, whole: its first and its last command.

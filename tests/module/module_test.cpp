@@ -2,6 +2,7 @@
 // driven through its lifecycle, with every call that reaches the outside components recorded in
 // the order in which they arrive.
 #include <CallText.h>
+#include <IErrorHandler.h>
 #include <StandInObserver.h>
 #include <fen_rask_host.h>
 #include <records.h>

@@ -1,4 +1,6 @@
 // The controller connector: what it keeps, the calls it reports, and an installed double.
+#include <IControllerStateClient.h>
+#include <IErrorHandler.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 
 #include <gmock/gmock.h>

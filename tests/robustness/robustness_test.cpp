@@ -16,6 +16,7 @@
 #include "StandInObservers.h"
 
 #include <CallText.h>
+#include <IErrorHandler.h>
 #include <ModuleEntry.h>
 #include <RecordingClient.h>
 #include <records.h>

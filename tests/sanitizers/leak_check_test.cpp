@@ -7,6 +7,8 @@
 // the code of a library that is gone, so built with it the test checks the heap before the
 // unload, after the host's last step, and the library stays mapped after its unload: everything
 // that the module no longer refers to must have been freed by then.
+#include <IControllerStateClient.h>
+#include <IErrorHandler.h>
 #include <RecordingClient.h>
 #include <fen_rask_host.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>

@@ -2,6 +2,8 @@
 
 #include "ShownTraceLevels.h"
 
+#include <IControllerStateClient.h>
+#include <IErrorHandler.h>
 #include <SystemStateNames.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 

@@ -7,11 +7,36 @@ Analysis::Analysis(AnalysisSettings settings, std::vector<std::string> names, st
       mTimeline(out, mPositions, mSettings.timeline),
       mFindings(mSettings.stuckSeconds, mSettings.flapping, mPositions),
       mPromises(mSettings.promises ? std::make_unique<PromiseSteps>(mPositions) : nullptr),
+      mTraceEvents(mSettings.traceEvents
+                       ? std::make_unique<TraceEventWriter>(*mSettings.traceEvents, mPositions)
+                       : nullptr),
       mSinks{&mTimeline, &mSummary, &mFindings}, mReader(*this),
       mInput(mSettings.layout, mSettings.window, mReader) {
     if (mPromises) {
         mSinks.push_back(mPromises.get());
     }
+    // Last, so that it hears the findings that the log's end makes before it closes the file.
+    if (mTraceEvents) {
+        mSinks.push_back(mTraceEvents.get());
+    }
+    if (mTraceEvents || mSettings.follow) {
+        mFindings.onFound([this](const Finding& finding) {
+            if (mSettings.follow) {
+                mTimeline.finding(finding);
+            }
+            if (mTraceEvents) {
+                mTraceEvents->finding(finding);
+            }
+        });
+    }
+}
+
+void Analysis::take(std::string& line, std::size_t file, bool lastWithoutEnd) {
+    mInput.take(line, file, lastWithoutEnd);
+}
+
+void Analysis::clock(double now, const std::string& nowText) {
+    mFindings.clock(now, nowText);
 }
 
 void Analysis::read(std::istream& in, std::size_t file) {
@@ -34,10 +59,14 @@ void Analysis::stateChange(const StateChange& change) {
     }
 }
 
+// The timeline ends last, after the findings that the log's end makes have joined it.
 void Analysis::end(std::optional<double> lastTime, const std::string& lastTimeText) {
     for (StepSink* sink : mSinks) {
-        sink->end(lastTime, lastTimeText);
+        if (sink != &mTimeline) {
+            sink->end(lastTime, lastTimeText);
+        }
     }
+    mTimeline.end(lastTime, lastTimeText);
 }
 
 } // namespace tarn::tracelog

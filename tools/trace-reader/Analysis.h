@@ -10,6 +10,7 @@
 #include "StepReader.h"
 #include "Summary.h"
 #include "TimelineWriter.h"
+#include "TraceEventWriter.h"
 
 #include <istream>
 #include <memory>
@@ -27,6 +28,9 @@ struct AnalysisSettings {
     FlappingRate flapping;
     bool timeline = false; // written as the log is read, whatever its length
     bool promises = false;
+    std::ostream* traceEvents = nullptr; // --trace-json's file
+    // A log read as it grows: each finding goes into the timeline as soon as it is found.
+    bool follow = false;
 };
 
 class Analysis : private StepSink {
@@ -35,10 +39,17 @@ public:
     Analysis(AnalysisSettings settings, std::vector<std::string> names, std::ostream& out);
 
     void read(std::istream& in, std::size_t file);
+    // One line of a log read as it grows (LogInput::take).
+    void take(std::string& line, std::size_t file, bool lastWithoutEnd);
+    // The log's clock has reached now without a record since: findings that time alone makes.
+    void clock(double now, const std::string& nowText);
     // After the last log: the open event is closed, and the timeline of a short log written.
     void finish();
 
     const InputCounts& counts() const { return mInput.counts(); }
+    // The time of the last record read, of any component.
+    std::optional<double> lastTime() const { return mInput.lastTime(); }
+    const std::string& lastTimeText() const { return mInput.lastTimeText(); }
     const Findings& findings() const { return mFindings; }
     const Summary& summary() const { return mSummary; }
     const Positions& positions() const { return mPositions; }
@@ -55,6 +66,7 @@ private:
     Summary mSummary;
     Findings mFindings;
     std::unique_ptr<PromiseSteps> mPromises;
+    std::unique_ptr<TraceEventWriter> mTraceEvents;
     std::vector<StepSink*> mSinks;
     StepReader mReader;
     LogInput mInput;

@@ -37,8 +37,8 @@ std::optional<FlappingRate> flappingRate(const std::string& text) {
 
 std::string usage() {
     return "usage: errorhandler-trace [--format REGEX] [--since TIME] [--until TIME] [--stuck SECONDS]\n"
-           "                          [--flapping N/SECONDS] [--mermaid FILE] [--promises] [--timeline]\n"
-           "                          [--version] [--help] [LOG...]\n"
+           "                          [--flapping N/SECONDS] [--mermaid FILE] [--trace-json FILE]\n"
+           "                          [--follow] [--promises] [--timeline] [--version] [--help] [LOG...]\n"
            "\n"
            "Reads trace logs of the Dalt_Mirel2 error handler (records tagged DALT_MIREL2, levels 1 to 3\n"
            "and fatal records, among any other component's lines) and tells what the module did: a\n"
@@ -62,6 +62,13 @@ std::string usage() {
            "                   (default 3/60)\n"
            "  --mermaid FILE   write a Markdown file with a Gantt chart of the states over time, a lane\n"
            "                   per state, and a state diagram with each state's share of the time\n"
+           "  --trace-json FILE\n"
+           "                   write the log's story in the Trace Event Format that Perfetto's UI\n"
+           "                   and Chrome's trace viewer open: states and error episodes as slices,\n"
+           "                   calls, lifecycle steps and findings as instant events\n"
+           "  --follow         read the last log as it grows (a file being written, or a pipe): each\n"
+           "                   step and each finding as soon as it is known, the summary when the\n"
+           "                   input ends or on an interrupt (Ctrl-C); the verdict after the steps\n"
            "  --promises       judge the module's promises over what the log shows\n"
            "  --timeline       one line per step, also for a long log (a short one gets it anyway)\n"
            "  --version        print the version\n"
@@ -93,12 +100,16 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& argument
             options.promises = true;
         } else if (argument == "--timeline") {
             options.timeline = true;
-        } else if (argument == "--format" || argument == "--mermaid") {
+        } else if (argument == "--follow") {
+            options.follow = true;
+        } else if (argument == "--format" || argument == "--mermaid" || argument == "--trace-json") {
             const auto text = value();
             if (!text) {
                 return std::nullopt;
             }
-            (argument == "--format" ? options.format : options.mermaid) = *text;
+            (argument == "--format"    ? options.format
+             : argument == "--mermaid" ? options.mermaid
+                                       : options.traceJson) = *text;
         } else if (argument == "--since" || argument == "--until") {
             const auto text = value();
             if (!text) {

@@ -17,6 +17,8 @@ struct Options {
     double stuckSeconds = 30;
     FlappingRate flapping;
     std::optional<std::string> mermaid;
+    std::optional<std::string> traceJson;
+    bool follow = false;
     bool promises = false;
     bool timeline = false;
     bool help = false;

@@ -51,12 +51,16 @@ bool inError(const std::string& state) {
 void Findings::add(Kind kind, const Where& where, const std::string& timeText, std::string text,
                    std::string headline) {
     ++mCount;
+    Finding finding{where, timeText, std::move(text), std::move(headline), kindName(static_cast<int>(kind))};
+    if (mListener) {
+        mListener(finding);
+    }
     std::vector<Finding>& found = mFound[kind];
     if (found.size() >= keptOfEachKind) {
-        ++mOmitted[kindName(static_cast<int>(kind))];
+        ++mOmitted[finding.kind];
         return;
     }
-    found.push_back(Finding{where, timeText, std::move(text), std::move(headline)});
+    found.push_back(std::move(finding));
 }
 
 std::vector<Finding> Findings::found() const {
@@ -172,6 +176,19 @@ std::string Findings::whyUnanswered() const {
     return "no EvPreparedForOff came: the client did not answer";
 }
 
+void Findings::clock(double now, const std::string& nowText) {
+    if (!mListener || !mPrepare || mPrepareTold || !mPrepare->time || now - *mPrepare->time <= mStuck) {
+        return;
+    }
+    mPrepareTold = true;
+    mListener(Finding{mPrepare->where, mPrepare->timeText,
+                      "prepareForOff unanswered for " + formatDuration(now - *mPrepare->time) + " by " +
+                          calls::shown(nowText) + ": the chart waits in PrepareForOff from " +
+                          calls::shown(mPrepare->timeText) + " on; " + whyUnanswered(),
+                      "stuck in PrepareForOff since " + at(*mPrepare),
+                      kindName(static_cast<int>(Kind::StuckAtEnd))});
+}
+
 void Findings::leavePrepareForOff(const StateChange& change) {
     const auto waited = between(mPrepare->time, change.time);
     if (waited && *waited > mStuck) {
@@ -194,6 +211,7 @@ void Findings::leavePrepareForOff(const StateChange& change) {
     }
     mPrepare.reset();
     mPrepareNoClient.reset();
+    mPrepareTold = false;
 }
 
 // A burst goes on while each episode starts within the rate's time of the one that many before it.
@@ -248,6 +266,7 @@ void Findings::stateChange(const StateChange& change) {
     }
     if (change.to == nameOf<chart::PrepareForOff>) {
         mPrepare = mark;
+        mPrepareTold = false;
         mPrepareJustSent = true;
     }
     if (change.to == nameOf<chart::NoErrorPresent> || change.to == nameOf<chart::Stopped>) {

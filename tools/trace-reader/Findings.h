@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ struct Finding {
     std::string timeText;
     std::string text;
     std::string headline; // what went wrong, in a few words, with the line
+    std::string kind;     // the same for every finding of one kind: "unanswered prepareForOff"
 };
 
 // --flapping N/SECONDS: N error episodes that start within SECONDS are a burst.
@@ -47,6 +49,14 @@ public:
     void step(const Step& step) override;
     void stateChange(const StateChange& change) override;
     void end(std::optional<double> lastTime, const std::string& lastTimeText) override;
+
+    // Told of each finding as it is found, those beyond the ones kept too, and of a
+    // prepareForOff that the clock finds waiting.
+    void onFound(std::function<void(const Finding&)> listener) { mListener = std::move(listener); }
+    // The log's clock has reached now with no record since (a log read as it grows): a
+    // prepareForOff that has waited longer than the stuck limit is told of at once, once. It is
+    // no finding of the log's own: how long the wait lasts, the log's end or its answer tells.
+    void clock(double now, const std::string& nowText);
 
     // In the order of the log.
     std::vector<Finding> found() const;
@@ -87,10 +97,12 @@ private:
     std::map<Kind, std::vector<Finding>> mFound;
     std::map<std::string, std::size_t> mOmitted;
     std::size_t mCount = 0;
+    std::function<void(const Finding&)> mListener;
 
     std::string mState;
     std::optional<Mark> mPrepare;         // the prepareForOff that waits for its answer
     std::optional<Mark> mPrepareNoClient; // its "mClient not set"
+    bool mPrepareTold = false;            // told of by the clock already
     bool mPrepareJustSent = false;        // since the last event the chart entered PrepareForOff
     std::optional<int> mErrorCount;
     struct LastStep {

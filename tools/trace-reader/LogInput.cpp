@@ -6,14 +6,20 @@ namespace tarn::tracelog {
 
 void LogInput::read(std::istream& in, std::size_t file) {
     std::string line;
-    long number = 0;
     while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        readLine(line, Where{file, number}, in.eof());
+        take(line, file, in.eof());
     }
+}
+
+void LogInput::take(std::string& line, std::size_t file, bool lastWithoutEnd) {
+    if (file != mFile) {
+        mFile = file;
+        mNumber = 0;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    readLine(line, Where{file, ++mNumber}, lastWithoutEnd);
 }
 
 void LogInput::noteTime() {

@@ -45,6 +45,9 @@ public:
         : mLayout(layout), mWindow(window), mReader(reader) {}
 
     void read(std::istream& in, std::size_t file);
+    // One line of a log read as it grows, without its line end; numbered from 1 in each file.
+    // lastWithoutEnd: the input ended inside it.
+    void take(std::string& line, std::size_t file, bool lastWithoutEnd);
     const InputCounts& counts() const { return mCounts; }
     // The time of the last record read, of any component: where the log ends.
     std::optional<double> lastTime() const { return mLastTime; }
@@ -59,6 +62,8 @@ private:
     StepReader& mReader;
     InputCounts mCounts;
     LogRecord mRecord; // reused from line to line
+    std::size_t mFile = 0;
+    long mNumber = 0; // of the last line taken in mFile
     std::optional<double> mLastTime;
     std::string mLastTimeText;
 };

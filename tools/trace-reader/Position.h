@@ -15,6 +15,7 @@ public:
     explicit Positions(std::vector<std::string> names) : mNames(std::move(names)) {}
 
     std::string of(const Where& where) const;
+    const std::vector<std::string>& names() const { return mNames; }
 
 private:
     std::vector<std::string> mNames;

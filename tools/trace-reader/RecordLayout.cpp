@@ -85,11 +85,16 @@ std::optional<RecordLayout> RecordLayout::fromFormat(const std::string& format, 
             return std::nullopt;
         }
     }
+    // std::regex checks the expression in either case, so that an expression is refused alike.
     try {
         layout.mFormat = std::regex(numbered->expression, std::regex::ECMAScript | std::regex::optimize);
     } catch (const std::regex_error& failure) {
         error = std::string("--format: ") + failure.what();
         return std::nullopt;
+    }
+    layout.mCompiled = CompiledPattern::compile(numbered->expression);
+    if (layout.mCompiled) {
+        layout.mFormat = std::regex();
     }
     layout.mTime = numbered->groups.at("time");
     layout.mLevel = numbered->groups.at("level");
@@ -135,23 +140,40 @@ LineKind RecordLayout::readFormat(std::string_view line, LogRecord& record) cons
     if (line.size() > formatLineLimit) {
         return LineKind::Unreadable;
     }
-    std::match_results<std::string_view::const_iterator> match;
-    if (!std::regex_match(line.begin(), line.end(), match, mFormat)) {
+    // Each group's text, or none where it took no part in the match.
+    std::optional<std::string_view> groups[4];
+    const int numbers[4] = {mTime, mLevel, mText, mTag};
+    if (mCompiled) {
+        thread_local CompiledPattern::Groups found;
+        if (!mCompiled->match(line, found)) {
+            return LineKind::Unreadable;
+        }
+        for (std::size_t index = 0; index < 4; ++index) {
+            const auto [begin, end] = found[static_cast<std::size_t>(numbers[index])];
+            groups[index] = line.substr(begin, end - begin);
+        }
+    } else {
+        std::match_results<std::string_view::const_iterator> match;
+        if (!std::regex_match(line.begin(), line.end(), match, mFormat)) {
+            return LineKind::Unreadable;
+        }
+        for (std::size_t index = 0; index < 4; ++index) {
+            if (match[numbers[index]].matched) {
+                groups[index] = line.substr(static_cast<std::size_t>(match.position(numbers[index])),
+                                            static_cast<std::size_t>(match.length(numbers[index])));
+            }
+        }
+    }
+    const auto& [time, level, text, tag] = groups;
+    if (!level || !readLevel(*level, record)) {
         return LineKind::Unreadable;
     }
-    const auto group = [&match, line](int number) {
-        return line.substr(static_cast<std::size_t>(match.position(number)),
-                           static_cast<std::size_t>(match.length(number)));
-    };
-    if (!match[mLevel].matched || !readLevel(group(mLevel), record)) {
-        return LineKind::Unreadable;
-    }
-    readTime(match[mTime].matched ? group(mTime) : std::string_view(), record);
-    if (mTag != 0 && (!match[mTag].matched || group(mTag) != moduleTag)) {
+    readTime(time.value_or(std::string_view()), record);
+    if (mTag != 0 && (!tag || *tag != moduleTag)) {
         return LineKind::Foreign;
     }
     record.function.clear();
-    record.text.assign(match[mText].matched ? group(mText) : std::string_view());
+    record.text.assign(text.value_or(std::string_view()));
     return LineKind::Module;
 }
 

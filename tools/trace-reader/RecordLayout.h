@@ -5,9 +5,11 @@
 // with the named groups time, level and text, and optionally tag; (?<name>...) and
 // (?P<name>...) both name a group. A level reads as a number, letters before it allowed ("L2"),
 // or, in any case, "fatal".
+// A format in the shapes CompiledPattern knows is matched by it; any other by std::regex.
 // Through --format a line of more than 2048 characters counts as no record.
 #pragma once
 
+#include "CompiledPattern.h"
 #include "LogRecord.h"
 
 #include <optional>
@@ -40,7 +42,8 @@ private:
     LineKind readFormat(std::string_view line, LogRecord& record) const;
 
     bool mStandIn = true;
-    std::regex mFormat;
+    std::optional<CompiledPattern> mCompiled;
+    std::regex mFormat; // where the format is not compiled
     int mTime = 0;
     int mLevel = 0;
     int mText = 0;

@@ -52,12 +52,20 @@ std::string describe(const Step& step) {
 
 } // namespace
 
-std::string TimelineWriter::line(const Step& step) const {
-    const std::string time = step.timeText.empty() ? std::string("-") : calls::shown(step.timeText);
+std::string TimelineWriter::placed(const std::string& timeText, const Where& where) const {
+    const std::string time = timeText.empty() ? std::string("-") : calls::shown(timeText);
     // Positions padded to one width, so that the steps line up in a log of up to 99,999 lines.
-    std::string position = mPositions.of(step.where);
+    std::string position = mPositions.of(where);
     position.resize(std::max<std::size_t>(position.size(), 10), ' ');
-    return time + "  " + position + " " + describe(step);
+    return time + "  " + position + " ";
+}
+
+std::string TimelineWriter::line(const Step& step) const {
+    return placed(step.timeText, step.where) + describe(step);
+}
+
+void TimelineWriter::finding(const Finding& finding) {
+    mOut << placed(finding.timeText, finding.where) << "found: " << finding.text << '\n';
 }
 
 void TimelineWriter::step(const Step& step) {

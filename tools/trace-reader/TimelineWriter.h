@@ -6,6 +6,7 @@
 // written at the end; a longer log gives one line that says how to see it.
 #pragma once
 
+#include "Findings.h"
 #include "Position.h"
 #include "Step.h"
 
@@ -26,8 +27,11 @@ public:
     void step(const Step& step) override;
     void stateChange(const StateChange& /*change*/) override {}
     void end(std::optional<double> lastTime, const std::string& lastTimeText) override;
+    // A finding as soon as it is found, at its line, in a timeline written as the log is read.
+    void finding(const Finding& finding);
 
 private:
+    std::string placed(const std::string& timeText, const Where& where) const;
     std::string line(const Step& step) const;
 
     std::ostream& mOut;

@@ -1,6 +1,7 @@
 // errorhandler-trace: reads the module's trace logs and tells what it did and what went wrong.
 #include "Analysis.h"
 #include "CommandLine.h"
+#include "Following.h"
 #include "MermaidWriter.h"
 #include "OutputSpool.h"
 #include "SummaryWriter.h"
@@ -8,7 +9,9 @@
 #include <DiagramStyle.h>
 #include <ShownText.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -35,6 +38,12 @@ int fail(const std::string& message) {
 
 std::string reason() {
     return std::strerror(errno);
+}
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void interrupt(int /*signal*/) {
+    interrupted.store(true);
 }
 
 // Every log opened before any is read, so that a wrong name stops the run before its output.
@@ -73,8 +82,9 @@ int run(const Options& options) {
     settings.window = TimeWindow(options.since, options.until);
     settings.stuckSeconds = options.stuckSeconds;
     settings.flapping = options.flapping;
-    settings.timeline = options.timeline;
+    settings.timeline = options.timeline || options.follow;
     settings.promises = options.promises;
+    settings.follow = options.follow;
 
     const std::vector<std::string> names =
         options.logs.empty() ? std::vector<std::string>{"-"} : options.logs;
@@ -91,29 +101,63 @@ int run(const Options& options) {
         }
     }
 
+    std::ofstream traceJson;
+    if (options.traceJson) {
+        traceJson.open(*options.traceJson, std::ios::binary);
+        if (!traceJson) {
+            return fail("cannot write " + *options.traceJson + ": " + reason());
+        }
+        settings.traceEvents = &traceJson;
+    }
+    std::unique_ptr<GrowingLog> growing;
+    if (options.follow) {
+        files.back().reset();
+        growing = GrowingLog::open(names.back());
+        if (!growing) {
+            return fail("cannot read " + names.back() + ": " + reason());
+        }
+    }
+
     // The verdict comes first and is known only at the end: the timeline waits for it, in a
-    // temporary file where --timeline writes one of any length.
+    // temporary file where --timeline writes one of any length. A log followed as it grows is
+    // the exception: its steps are printed as they come, and the verdict after them.
     OutputSpool spool;
     std::ostringstream shortTimeline;
-    if (options.timeline && !spool.open(error)) {
+    if (options.timeline && !options.follow && !spool.open(error)) {
         return fail(error);
     }
-    std::ostream& timeline = options.timeline ? spool.stream() : shortTimeline;
+    std::ostream& timeline = options.follow ? std::cout : options.timeline ? spool.stream() : shortTimeline;
     Analysis analysis(std::move(settings), names, timeline);
     std::vector<std::string> problems;
-    for (std::size_t index = 0; index < files.size(); ++index) {
-        std::istream& in = files[index] ? static_cast<std::istream&>(*files[index]) : std::cin;
-        const InputCounts before = analysis.counts();
-        analysis.read(in, index);
-        if (in.bad()) {
-            return fail("cannot read " + names[index] + ": " + reason());
-        }
+    const auto judgeShape = [&](std::size_t index, const InputCounts& before) {
         if (const auto why =
                 unreadable(LogShape::of(before, analysis.counts()), options.format.has_value())) {
             const std::string name = names[index] == "-" ? std::string("standard input") : names[index];
             std::cerr << "errorhandler-trace: " << tarn::calls::shown(name) << ' ' << *why << '\n';
             problems.push_back(tarn::calls::shown(name) + " " + *why);
         }
+    };
+    const std::size_t wholeLogs = files.size() - (growing ? 1 : 0);
+    for (std::size_t index = 0; index < wholeLogs; ++index) {
+        std::istream& in = files[index] ? static_cast<std::istream&>(*files[index]) : std::cin;
+        const InputCounts before = analysis.counts();
+        analysis.read(in, index);
+        if (in.bad()) {
+            return fail("cannot read " + names[index] + ": " + reason());
+        }
+        judgeShape(index, before);
+    }
+    if (growing) {
+        const InputCounts before = analysis.counts();
+        std::signal(SIGINT, interrupt);
+        const int failed = follow(*growing, analysis, wholeLogs, interrupted, [&traceJson] {
+            std::cout.flush();
+            traceJson.flush();
+        });
+        if (failed != 0) {
+            return fail("cannot read " + names.back() + ": " + std::strerror(failed));
+        }
+        judgeShape(wholeLogs, before);
     }
     analysis.finish();
     if (!timeline) {
@@ -123,7 +167,8 @@ int run(const Options& options) {
     const Verdict verdict =
         judge(problems, analysis.counts(), analysis.findings(), analysis.promises(), analysis.summary());
     std::cout << "verdict: " << verdict.sentence << '\n';
-    if (options.timeline ? !spool.copyTo(std::cout) : !(std::cout << shortTimeline.str())) {
+    if (!options.follow &&
+        (options.timeline ? !spool.copyTo(std::cout) : !(std::cout << shortTimeline.str()))) {
         return fail("cannot write the timeline: " + reason());
     }
     writeSummary(std::cout, analysis.counts(), names.size(), analysis.findings(), analysis.summary(),
@@ -146,6 +191,12 @@ int run(const Options& options) {
                       << drawn.staysDrawn << " of " << drawn.staysDrawn + drawn.staysLeftOut
                       << " stays in a state, as many as Mermaid's limit of " << tarn::calls::mermaidTextLimit
                       << " characters holds; --since and --until draw another part\n";
+        }
+    }
+    if (options.traceJson) {
+        traceJson.close();
+        if (!traceJson) {
+            return fail("cannot write " + *options.traceJson + ": " + reason());
         }
     }
     std::cout.flush();

@@ -1,9 +1,8 @@
 // The controller connector: where the error handler offers its server to its client, and how
-// it reaches the controller-state service.
+// it reaches the controller-state service. The error handler's interfaces are the module's own
+// headers: the connector passes them on by reference only, so it names them and no more, and
+// the platform's headers compile without the module's.
 #pragma once
-
-#include <IControllerStateClient.h>
-#include <IErrorHandler.h>
 
 #include <tarn/dvcprx/dalt_mirel/SystemState.h>
 #include <tarn/iface/Export.h>
@@ -18,6 +17,9 @@
 #endif
 
 namespace tarn::dvcprx::dalt_mirel {
+
+class IControllerStateClient;
+class IErrorHandler;
 
 class IControllerState {
 public:

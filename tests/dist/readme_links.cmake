@@ -1,0 +1,77 @@
+# README.txt's links, followed as a reader of the release follows them: a Markdown link to an
+# anchor, [text](#anchor), must lead to a line of README.txt whose anchor that is (GitHub's: lower
+# case, blanks as "-", other punctuation dropped); a link to a file must lead to a file of the
+# release, beside README.txt; a section named in quotes and followed by ", below" or ", above"
+# must be a line of README.txt of its own. Every dangling link is listed.
+#   cmake -DREADME=<README.txt of an installed release> -P readme_links.cmake
+#   cmake -DBUILD=<build dir> -P readme_links.cmake    (installs the build into a fresh folder)
+
+if(BUILD)
+    set(temp "$ENV{TMPDIR}")
+    if(NOT temp)
+        set(temp /tmp)
+    endif()
+    string(RANDOM LENGTH 12 tag)
+    set(folder "${temp}/errorhandler-links-${tag}")
+    execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${folder}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+    if(NOT status EQUAL 0)
+        file(REMOVE_RECURSE "${folder}")
+        message(FATAL_ERROR "cmake --install failed (${status}):\n${log}")
+    endif()
+    set(README "${folder}/README.txt")
+endif()
+
+file(READ "${README}" text)
+string(REPLACE "\r" "" text "${text}")
+get_filename_component(release "${README}" DIRECTORY)
+
+# The anchors of README.txt's lines, and its lines themselves, each between "|" marks.
+string(REPLACE ";" "," listable "${text}")
+string(REPLACE "\n" ";" lines "${listable}")
+set(anchors "|")
+set(whole_lines "|")
+foreach(line ${lines})
+    string(STRIP "${line}" line)
+    string(TOLOWER "${line}" anchor)
+    string(REGEX REPLACE "[^a-z0-9 _-]" "" anchor "${anchor}")
+    string(REPLACE " " "-" anchor "${anchor}")
+    string(APPEND anchors "${anchor}|")
+    string(APPEND whole_lines "${line}|")
+endforeach()
+
+# Links broken over a line end are read as one.
+string(REGEX REPLACE "\n *" " " flowing "${text}")
+set(dangling "")
+string(REGEX MATCHALL "\\[[^]]*\\]\\([^)]*\\)" links "${flowing}")
+foreach(link ${links})
+    string(REGEX REPLACE "^.*\\(([^)]*)\\)$" "\\1" target "${link}")
+    if(target MATCHES "^[a-z]+://")
+        continue()
+    elseif(target MATCHES "^#(.*)$")
+        string(FIND "${anchors}" "|${CMAKE_MATCH_1}|" at)
+    elseif(EXISTS "${release}/${target}")
+        set(at 0)
+    else()
+        set(at -1)
+    endif()
+    if(at EQUAL -1)
+        list(APPEND dangling "${link}")
+    endif()
+endforeach()
+string(REGEX MATCHALL "\"[^\"]+\", (below|above)" named "${flowing}")
+foreach(reference ${named})
+    string(REGEX REPLACE "^\"([^\"]+)\".*$" "\\1" section "${reference}")
+    string(FIND "${whole_lines}" "|${section}|" at)
+    if(at EQUAL -1)
+        list(APPEND dangling "${reference}")
+    endif()
+endforeach()
+
+if(folder)
+    file(REMOVE_RECURSE "${folder}")
+endif()
+if(dangling)
+    list(JOIN dangling "\n  " dangling)
+    message(FATAL_ERROR "${README} refers to what the release does not hold:\n  ${dangling}")
+endif()
