@@ -193,7 +193,9 @@ const std::vector<FaultRun> faultRuns{
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Runs, PlatformFault, ::testing::ValuesIn(faultRuns),
-                         [](const ::testing::TestParamInfo<FaultRun>& runInfo) { return runInfo.param.name; });
+                         [](const ::testing::TestParamInfo<FaultRun>& runInfo) {
+                             return runInfo.param.name;
+                         });
 
 } // namespace
 } // namespace tarn::promises

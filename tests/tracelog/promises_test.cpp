@@ -133,7 +133,8 @@ TEST(PromisesTest, TheWholeLifecycleWithRefusedStepsKeepsThem) {
 // The platform's empty answers, as the records after the line of the call that met them.
 const std::string noConnector = record("10:00:00.500", 0, records::noConnector.text);
 const std::string noControllerState = record("10:00:04.000", 0, records::noControllerState.text);
-const std::string rebootAfterTheError = lastErrorGone + record("10:00:04.000", 2, textOf(records::engineRebootRequest));
+const std::string rebootAfterTheError =
+    lastErrorGone + record("10:00:04.000", 2, textOf(records::engineRebootRequest));
 const std::string requestAfterTheError =
     record("10:00:04.000", 2, textOf(records::systemStateRequest, "SystemStateStandby"));
 
@@ -151,8 +152,10 @@ TEST(PromisesTest, APlatformThatAnswersWithNothingExcusesTheCallThatMetIt) {
          init + registering + connecting + record("10:00:01.000", 0, records::noErrorSet.text) + connecting},
         // Without level 2 a later request's record follows the connect's line too: the stop that
         // needs the connect shows it ran.
-        {"a request's record after a connect that ran", init + registering + connecting + noConnector + stopping},
-        {"an engine reboot dropped", intoError() + rebootAfterTheError + noControllerState + requestAfterTheError},
+        {"a request's record after a connect that ran",
+         init + registering + connecting + noConnector + stopping},
+        {"an engine reboot dropped",
+         intoError() + rebootAfterTheError + noControllerState + requestAfterTheError},
     };
     for (const auto& testCase : cases) {
         const ReadLog log({testCase.log}, withPromises());
@@ -167,7 +170,8 @@ TEST(PromisesTest, APlatformThatAnswersWithNothingExcusesNoMore) {
         const char* breach;
     } cases[] = {
         {"the engine reboot's record does not excuse the request after it",
-         intoError() + rebootAfterTheError + noControllerState, "promise 3 (leaving an error) broken at line"},
+         intoError() + rebootAfterTheError + noControllerState,
+         "promise 3 (leaving an error) broken at line"},
         {"a record after no request excuses none", intoError() + lastErrorGone + noControllerState,
          "promise 3 (leaving an error) broken at line"},
         {"a register run again after one that ran",

@@ -566,8 +566,8 @@ PromiseChecker::Result PromiseChecker::checkLifecycle(const RunStep& step) const
     for (const Outbound& call : step.outbound) {
         if (undone && (call.kind == Kind::SetErrorHandler || call.kind == Kind::Subscribe ||
                        call.kind == Kind::SetClient)) {
-            return Broken{Promise::ExactlyOnce, "a step that the platform left undone made " + callText(call) +
-                                                    ", which cannot be withdrawn"};
+            return Broken{Promise::ExactlyOnce, "a step that the platform left undone made " +
+                                                    callText(call) + ", which cannot be withdrawn"};
         }
         if (call.kind != Kind::Confirm) {
             continue;

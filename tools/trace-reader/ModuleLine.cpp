@@ -163,9 +163,9 @@ bool mayLeaveStepUndone(const std::string& step, const std::string& fatalText) {
     if (step != records::connectModule.format) {
         return false;
     }
-    for (const records::FatalRecord* answer : {&records::noConnection, &records::noErrorSet,
-                                               &records::noSecondaryErrorSet, &records::noConnector,
-                                               &records::noControllerState}) {
+    for (const records::FatalRecord* answer :
+         {&records::noConnection, &records::noErrorSet, &records::noSecondaryErrorSet, &records::noConnector,
+          &records::noControllerState}) {
         if (fatalText == answer->text) {
             return true;
         }

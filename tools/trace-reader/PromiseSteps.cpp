@@ -165,9 +165,8 @@ struct PromiseSteps::Run {
         }
         const Undecided step = *undecided;
         const bool registering = step.kind == Inbound::Kind::Register;
-        const bool needsIt = registering
-                                 ? next == Inbound::Kind::Connect || next == Inbound::Kind::Stop
-                                 : next == Inbound::Kind::Stop || next == Inbound::Kind::Disconnect;
+        const bool needsIt = registering ? next == Inbound::Kind::Connect || next == Inbound::Kind::Stop
+                                         : next == Inbound::Kind::Stop || next == Inbound::Kind::Disconnect;
         const char* const missing =
             registering ? chart::records::machineNotSet.text : chart::records::weltNotSet.text;
         const bool undone = (next == step.kind && refusal.empty()) || (needsIt && refusal == missing);
