@@ -103,6 +103,16 @@ const std::vector<FaultRun> faultRuns{
 = primary errorsChanged
 < controller requestSystemState SystemStateStandby
 )", std::nullopt, ""},
+    {"EngineRebootDroppedAtAStopWithoutAClient", prelude + R"(
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+> fail controller
+> stop
+< host confirmStopModule
+< controller requestSystemState SystemStateStandby
+)", std::nullopt, ""},
     {"TwoFailuresDropBothRequestsAfterTheError", prelude + errorPresent + R"(
 > fail connector
 > fail controller

@@ -912,10 +912,10 @@ void PromiseChecker::settleDroppedRequests() {
     }
 }
 
-// An error that a set's report began, told and no longer held by any set: its engine reboot is
-// due, whether or not a client hears the error end.
+// An error told that the stop ends, or that a set's report began and no set holds any more: its
+// engine reboot is due, whether or not a client hears the error end.
 bool PromiseChecker::rebootDue() const {
-    return running() && mPhase == Phase::Present && mFromReport && !anyCountedError();
+    return mPhase == Phase::Present && (mStopped || (running() && mFromReport && !anyCountedError()));
 }
 
 bool PromiseChecker::anyCountedError() const {
