@@ -835,20 +835,20 @@ void PromiseChecker::startErrorOnReport() {
 }
 
 // A register needs the connector; a connect opens the error service and both its sets, then
-// asks for the connector and its controller-state service, and stops at the first that answers
-// with nothing.
+// asks for the connector and its controller-state service (the order of calls::Service), and
+// stops at the first that answers with nothing.
 std::optional<calls::Service> PromiseChecker::faultMet(Step step) const {
     using calls::Service;
-    std::vector<Service> needs;
     if (step == Step::Register) {
-        needs = {Service::Connector};
-    } else if (step == Step::Connect) {
-        needs = {Service::Welt, Service::PrimarySet, Service::SecondarySet, Service::Connector,
-                 Service::ControllerState};
+        return mFailing.at(static_cast<std::size_t>(Service::Connector)) ? std::optional(Service::Connector)
+                                                                         : std::nullopt;
     }
-    for (const Service service : needs) {
-        if (mFailing.at(static_cast<std::size_t>(service))) {
-            return service;
+    if (step != Step::Connect) {
+        return std::nullopt;
+    }
+    for (std::size_t service = 0; service < mFailing.size(); ++service) {
+        if (mFailing.at(service)) {
+            return static_cast<Service>(service);
         }
     }
     return std::nullopt;
