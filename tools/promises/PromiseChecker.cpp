@@ -356,6 +356,13 @@ PromiseChecker::Result PromiseChecker::judgeControllerCall(const Outbound& call)
         if (mOwed == Owed::Request && call.kind != Kind::RequestSystemState && requestDroppable()) {
             dropLastRequest();
         }
+        // The relays the step owed before this call and did not make met the failures.
+        while (requestDroppable() && !mStep.requests.empty() &&
+               !call.is(Kind::RequestSystemState, mStep.requests.front().state)) {
+            takeRequestFault();
+            mLastControllerRequest = mStep.requests.front().state;
+            mStep.requests.pop_front();
+        }
     }
     if (mOwed == Owed::EngineReboot && call.kind != Kind::RequestEngineReboot) {
         return Broken{Promise::LeavingError,

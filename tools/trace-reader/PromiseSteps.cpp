@@ -141,7 +141,8 @@ struct PromiseSteps::Run {
     // follows met it, unless the answer was a later request's whose line the log's levels leave
     // out. The step after it tells: the same step run again, or one that needs it refused for
     // want of it, shows it undone; the same step refused as done, or one that needs it run,
-    // shows it done. Until then the steps are held; a log that ends first takes it as done.
+    // shows it done; any other step tells nothing. Until then the steps are held; a log that ends
+    // first takes it as done.
     struct Undecided {
         Inbound::Kind kind = Inbound::Kind::Other;
         std::string unanswered;
@@ -163,14 +164,19 @@ struct PromiseSteps::Run {
         if (!undecided) {
             return;
         }
-        const Undecided step = *undecided;
-        const bool registering = step.kind == Inbound::Kind::Register;
+        const bool registering = undecided->kind == Inbound::Kind::Register;
+        const bool again = next == undecided->kind;
         const bool needsIt = registering ? next == Inbound::Kind::Connect || next == Inbound::Kind::Stop
                                          : next == Inbound::Kind::Stop || next == Inbound::Kind::Disconnect;
         const char* const missing =
             registering ? chart::records::machineNotSet.text : chart::records::weltNotSet.text;
-        const bool undone = (next == step.kind && refusal.empty()) || (needsIt && refusal == missing);
-        release(undone);
+        const char* const present =
+            registering ? chart::records::machineAlreadySet.text : chart::records::weltAlreadySet.text;
+        if ((again && refusal.empty()) || (needsIt && refusal == missing)) {
+            release(true);
+        } else if ((again && refusal == present) || (needsIt && refusal.empty())) {
+            release(false);
+        }
     }
 
     void release(bool undone) {
