@@ -44,6 +44,7 @@ inline constexpr char traceReaderTraceJson[] = "trace_reader/million_lines/trace
 inline constexpr char allocFloorPost[] = "allocations/floor/post";
 inline constexpr char allocFloorErrorRound[] = "allocations/floor/error_round_tasks";
 inline constexpr char allocRelayOff[] = "allocations/relay/trace_off";
+inline constexpr char allocRelayRoundTrip[] = "allocations/relay/round_trip/trace_off";
 inline constexpr char allocRelayOn[] = "allocations/relay/trace_1-3";
 inline constexpr char allocRelayDropped[] = "allocations/relay/trace_1-3/lines_dropped";
 inline constexpr char allocErrorRoundOff[] = "allocations/error_round/trace_off";

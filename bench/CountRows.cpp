@@ -54,7 +54,7 @@ const std::vector<Row>& rows() {
          "composite floor: 2 floor tasks (one a controller request) + the plain chart's 2 events", kBurst,
          kTraceOff, false, batch(work::relayedBurstFloor, kBurst)},
         {"plain_chart", "plain chart, event pair", kBurst, kTraceOff, false,
-         events<PlainRelay, relay::EvRequestSystemState>(&PlainRelay::instance)},
+         events<PlainRelay, relay::ModuleEvents::EvRequestSystemState>(&PlainRelay::instance)},
         {"chart", "chart on its logged base, one event, trace off", kBurst, kTraceOff, false,
          events<ErrorHandlerStateMachine, EvRequestSystemState>(&loggedChart)},
         {"relay", "relay requestSystemState, trace off", kBurst, kTraceOff, false,

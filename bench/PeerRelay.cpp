@@ -22,7 +22,8 @@ using dvcprx::dalt_mirel::SystemState;
 using Scheduler = sc::fifo_scheduler<>;
 
 class PeerMachine
-    : public sc::asynchronous_state_machine<PeerMachine, relay::Container<PeerMachine>, Scheduler> {
+    : public sc::asynchronous_state_machine<PeerMachine, relay::Container<PeerMachine, relay::BoostEvents>,
+                                            Scheduler> {
 public:
     PeerMachine(my_context ctx, std::shared_ptr<IControllerState> service)
         : my_base(ctx), mService(std::move(service)) {}
@@ -115,8 +116,8 @@ PeerRelay::~PeerRelay() {
 // The scheduler's queue takes the event over through an intrusive pointer, as Boost's interface
 // asks.
 void PeerRelay::requestSystemState(SystemState state) {
-    mParts->scheduler.queue_event(
-        mParts->relay, boost::intrusive_ptr<const sc::event_base>(new relay::EvRequestSystemState(state)));
+    mParts->scheduler.queue_event(mParts->relay, boost::intrusive_ptr<const sc::event_base>(
+                                                     new relay::BoostEvents::EvRequestSystemState(state)));
 }
 
 void PeerRelay::run(const std::function<void()>& task) {

@@ -1,12 +1,15 @@
 // The relay's chart (relay_chart.h) on a plain boost::statechart::state_machine, in process:
 // what Boost.Statechart alone costs for the events of one relayed request, without the logged
-// base's lines, lock and owner check. Its reaction calls the silent recording owner that the
+// base's lines, lock and owner check. It is on the module's allocator, with its downcasts, as the
+// module's chart is. Its reaction calls the silent recording owner that the
 // real chart gets in the benchmark (the chart double's), so both pay the same for their owner.
 #pragma once
 
 #include "relay_chart.h"
 
 #include <recording_owner.h>
+
+#include <tarnlang_chart_allocator.h>
 
 #include <boost/statechart/state_machine.hpp>
 
@@ -15,7 +18,9 @@
 
 namespace tarn::bench {
 
-class PlainRelay : public boost::statechart::state_machine<PlainRelay, relay::Container<PlainRelay>> {
+class PlainRelay
+    : public boost::statechart::state_machine<PlainRelay, relay::Container<PlainRelay, relay::ModuleEvents>,
+                                              lang::ChartAllocator<void>> {
 public:
     explicit PlainRelay(std::shared_ptr<dvcprx::dalt_mirel::RecordingOwner> owner)
         : mOwner(std::move(owner)) {}

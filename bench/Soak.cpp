@@ -1,6 +1,7 @@
 #include "Soak.h"
 
 #include "BenchSupport.h"
+#include "HeapCounter.h"
 #include "ModuleSession.h"
 
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
@@ -72,8 +73,11 @@ private:
     long mPeakGrowth = 0;
 };
 
-// After the first million requests the memory's baseline is taken; it is looked at after
-// each further million.
+// The heap allocations of the requests after the first million, every thread's.
+long gSteadyAllocations = 0;
+
+// After the first million requests the memory's baseline is taken, and the heap allocations
+// are counted from there on; the memory is looked at after each further million.
 bool relayRequests(ModuleSession& module, long count, MemoryWatch& memory) {
     constexpr long kBurstsPerMillion = 1'000'000 / kBurst;
     for (long burst = 0; burst < count / kBurst; ++burst) {
@@ -82,14 +86,20 @@ bool relayRequests(ModuleSession& module, long count, MemoryWatch& memory) {
             module.server().requestSystemState(SystemStateStandby);
         }
         if (!gController.standbyRequests.waitQuietlyFor(target)) {
+            heap::stopCounting();
             return false;
         }
+        // Reading the memory's figure allocates (a file buffer); it is left out of the count.
         if (burst + 1 == kBurstsPerMillion) {
             memory.setBaseline();
+            heap::startCounting();
         } else if ((burst + 1) % kBurstsPerMillion == 0) {
+            gSteadyAllocations += heap::stopCounting();
             memory.look();
+            heap::startCounting();
         }
     }
+    gSteadyAllocations += heap::stopCounting();
     return true;
 }
 
@@ -176,8 +186,11 @@ bool runSoak(std::ostream& out) {
     out << "  resident memory after the first million requests: " << memory.baseline()
         << " kB; largest growth after it: " << memory.peakGrowth() << " kB (limit " << kMemoryLimit << " kB) "
         << (small ? "met" : "MISSED") << "\n";
+    const bool noHeap = gSteadyAllocations == 0;
+    out << "  heap allocations in the requests after the first million: " << gSteadyAllocations
+        << " (limit 0) " << (noHeap ? "met" : "MISSED") << "\n";
     out << "soak: " << (exact ? "every call arrived exactly once" : "calls were lost or doubled") << "\n";
-    return exact && small;
+    return exact && small && noHeap;
 }
 
 } // namespace tarn::bench

@@ -117,7 +117,7 @@ Outcome relayedBurstFloor(long count) {
     PlainRelay& machine = PlainRelay::instance();
     const Outcome events = inProcess([&machine, count] {
         for (long i = 0; i < count; ++i) {
-            machine.process_event(relay::EvRequestSystemState(SystemStateStandby));
+            machine.process_event(relay::ModuleEvents::EvRequestSystemState(SystemStateStandby));
         }
     });
     return {tasks.arrived && events.arrived, tasks.consumerSeconds + events.consumerSeconds};

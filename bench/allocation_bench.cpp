@@ -1,5 +1,6 @@
 // Heap allocations per operation, all threads and binaries together: per floor post and per
-// floor error round, per relayed request and per error round through the module.
+// floor error round, per relayed request (in a burst and awaited one by one) and per error round
+// through the module.
 #include "BenchSupport.h"
 #include "Benchmarks.h"
 #include "HeapCounter.h"
@@ -51,6 +52,12 @@ void relay(benchmark::State& state, const char* levels, bool dropLines) {
         state, [] { return work::relayedBurst(kBurst); }, kBurst);
 }
 
+// Each request awaited before the next: every one finds the handler's queue empty.
+void relayRoundTrip(benchmark::State& state) {
+    countAllocations(
+        state, [] { return work::relayedRoundTrips(kCountedRounds); }, kCountedRounds);
+}
+
 void errorRound(benchmark::State& state, const char* levels) {
     const TraceLevels trace(levels);
     countAllocations(
@@ -64,6 +71,7 @@ void registerAllocationBenchmarks() {
     benchmark::RegisterBenchmark(names::allocFloorPost, floorPost)->Iterations(kIterations);
     benchmark::RegisterBenchmark(names::allocFloorErrorRound, floorErrorRound)->Iterations(kIterations);
     benchmark::RegisterBenchmark(names::allocRelayOff, relay, kTraceOff, false)->Iterations(kIterations);
+    benchmark::RegisterBenchmark(names::allocRelayRoundTrip, relayRoundTrip)->Iterations(kIterations);
     benchmark::RegisterBenchmark(names::allocRelayOn, relay, kTraceAll, false)->Iterations(kIterations);
     benchmark::RegisterBenchmark(names::allocRelayDropped, relay, kTraceAll, true)->Iterations(kIterations);
     benchmark::RegisterBenchmark(names::allocErrorRoundOff, errorRound, kTraceOff)->Iterations(kIterations);

@@ -37,7 +37,7 @@ void chart(benchmark::State& state, const char* levels) {
     plain.initiate();
     const TraceLevels trace(levels);
     timeAlongsideFloor(state, events<ErrorHandlerStateMachine, EvRequestSystemState>(logged), kEvents,
-                       events<PlainRelay, relay::EvRequestSystemState>(plain), kEvents);
+                       events<PlainRelay, relay::ModuleEvents::EvRequestSystemState>(plain), kEvents);
 }
 
 void chartWithLinesDropped(benchmark::State& state) {

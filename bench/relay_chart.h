@@ -9,7 +9,12 @@
 // request; the other states of the chart are left out, apart from Stopped, the target of
 // Container's one transition, which is never entered.
 //
-//   class Machine : public sc::state_machine<Machine, relay::Container<Machine>> {
+// The events are a parameter: the module's own (ModuleEvents, on the chart pool with its
+// downcasts) for the plain-chart floor, the same events on Boost's default allocator
+// (BoostEvents) for the peer, which is built as a Boost user would build it.
+//
+//   class Machine : public sc::state_machine<Machine, relay::Container<Machine, relay::ModuleEvents>,
+//                                            tarn::lang::ChartAllocator<void>> {
 //   public:
 //       void requestSystemState(SystemState state); // the reaction's outgoing call
 //   };
@@ -29,29 +34,57 @@ namespace tarn::bench::relay {
 namespace sc = boost::statechart;
 using dvcprx::dalt_mirel::SystemState;
 
-// The module's own events: the chart below differs from the module's only in what it leaves out.
-using dvcprx::dalt_mirel::EvErrorAdded;
-using dvcprx::dalt_mirel::EvErrorRemoved;
-using dvcprx::dalt_mirel::EvNotifySystemState;
-using dvcprx::dalt_mirel::EvRequestSystemState;
-using dvcprx::dalt_mirel::EvSoftswitchPressed;
-using dvcprx::dalt_mirel::EvStop;
-using dvcprx::dalt_mirel::iEvCurState;
-using dvcprx::dalt_mirel::iEvFirstErrorAdded;
-using dvcprx::dalt_mirel::iEvReqState;
+// The module's own events: with them the chart below differs from the module's only in what it
+// leaves out.
+struct ModuleEvents {
+    using EvErrorAdded = dvcprx::dalt_mirel::EvErrorAdded;
+    using EvErrorRemoved = dvcprx::dalt_mirel::EvErrorRemoved;
+    using EvNotifySystemState = dvcprx::dalt_mirel::EvNotifySystemState;
+    using EvRequestSystemState = dvcprx::dalt_mirel::EvRequestSystemState;
+    using EvSoftswitchPressed = dvcprx::dalt_mirel::EvSoftswitchPressed;
+    using EvStop = dvcprx::dalt_mirel::EvStop;
+    using iEvCurState = dvcprx::dalt_mirel::iEvCurState;
+    using iEvFirstErrorAdded = dvcprx::dalt_mirel::iEvFirstErrorAdded;
+    using iEvReqState = dvcprx::dalt_mirel::iEvReqState;
+};
 
-template <class Machine> struct NoErrorPresent;
+// The same events as plain Boost.Statechart events.
+struct BoostEvents {
+    struct EvErrorAdded : sc::event<EvErrorAdded> {};
+    struct EvErrorRemoved : sc::event<EvErrorRemoved> {};
+    struct EvNotifySystemState : sc::event<EvNotifySystemState> {
+        explicit EvNotifySystemState(SystemState notified) : state(notified) {}
+        SystemState state;
+    };
+    struct EvRequestSystemState : sc::event<EvRequestSystemState> {
+        explicit EvRequestSystemState(SystemState requested) : state(requested) {}
+        SystemState state;
+    };
+    struct EvSoftswitchPressed : sc::event<EvSoftswitchPressed> {};
+    struct EvStop : sc::event<EvStop> {};
+    struct iEvCurState : sc::event<iEvCurState> {};
+    struct iEvFirstErrorAdded : sc::event<iEvFirstErrorAdded> {};
+    struct iEvReqState : sc::event<iEvReqState> {};
+};
+
+template <class Machine, class Events> struct NoErrorPresent;
 template <class Machine> struct Stopped;
 
 // The inner initial state is given as a one-element list: given bare, Boost would look into the
 // template before Container is complete.
-template <class Machine>
-struct Container : sc::state<Container<Machine>, Machine, boost::mpl::list<NoErrorPresent<Machine>>> {
-    using Base = sc::state<Container<Machine>, Machine, boost::mpl::list<NoErrorPresent<Machine>>>;
+template <class Machine, class Events>
+struct Container
+    : sc::state<Container<Machine, Events>, Machine, boost::mpl::list<NoErrorPresent<Machine, Events>>> {
+    using Base =
+        sc::state<Container<Machine, Events>, Machine, boost::mpl::list<NoErrorPresent<Machine, Events>>>;
+    using EvErrorAdded = typename Events::EvErrorAdded;
+    using EvErrorRemoved = typename Events::EvErrorRemoved;
+    using EvNotifySystemState = typename Events::EvNotifySystemState;
+    using EvRequestSystemState = typename Events::EvRequestSystemState;
     using reactions =
         boost::mpl::list<sc::custom_reaction<EvErrorAdded>, sc::custom_reaction<EvErrorRemoved>,
-                         sc::transition<EvStop, Stopped<Machine>>, sc::custom_reaction<EvRequestSystemState>,
-                         sc::custom_reaction<EvNotifySystemState>>;
+                         sc::transition<typename Events::EvStop, Stopped<Machine>>,
+                         sc::custom_reaction<EvRequestSystemState>, sc::custom_reaction<EvNotifySystemState>>;
 
     explicit Container(typename Base::my_context ctx) : Base(ctx) {}
 
@@ -61,15 +94,20 @@ struct Container : sc::state<Container<Machine>, Machine, boost::mpl::list<NoErr
 
     sc::result react(const EvRequestSystemState& event) {
         requestedState = event.state;
-        this->post_event(iEvReqState());
+        this->post_event(typename Events::iEvReqState());
         return this->discard_event();
     }
 
     SystemState requestedState = dvcprx::dalt_mirel::SystemStateSleep;
 };
 
-template <class Machine> struct NoErrorPresent : sc::state<NoErrorPresent<Machine>, Container<Machine>> {
-    using Base = sc::state<NoErrorPresent<Machine>, Container<Machine>>;
+template <class Machine, class Events>
+struct NoErrorPresent : sc::state<NoErrorPresent<Machine, Events>, Container<Machine, Events>> {
+    using Base = sc::state<NoErrorPresent<Machine, Events>, Container<Machine, Events>>;
+    using EvSoftswitchPressed = typename Events::EvSoftswitchPressed;
+    using iEvFirstErrorAdded = typename Events::iEvFirstErrorAdded;
+    using iEvReqState = typename Events::iEvReqState;
+    using iEvCurState = typename Events::iEvCurState;
     using reactions =
         boost::mpl::list<sc::custom_reaction<EvSoftswitchPressed>, sc::custom_reaction<iEvFirstErrorAdded>,
                          sc::custom_reaction<iEvReqState>, sc::custom_reaction<iEvCurState>>;
@@ -82,7 +120,7 @@ template <class Machine> struct NoErrorPresent : sc::state<NoErrorPresent<Machin
 
     sc::result react(const iEvReqState&) {
         this->outermost_context().requestSystemState(
-            this->template context<Container<Machine>>().requestedState);
+            this->template context<Container<Machine, Events>>().requestedState);
         return this->discard_event();
     }
 };

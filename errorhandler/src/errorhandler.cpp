@@ -5,6 +5,7 @@
 // WeltErrorClient dropped by disconnectHandler, say) finds everything it uses alive.
 #include "errorhandler.h"
 
+#include "errorlist.h"
 #include "errorstate.h"
 #include "records.h"
 
@@ -123,21 +124,25 @@ void ErrorHandler::post(std::function<void()>&& task) const {
     mActiveObject->post(std::move(task));
 }
 
-// A queued task must find the handler alive, yet a shared reference in each task would not fit
+// A queued task must find the handler alive, yet a shared reference in a task would not fit
 // into std::function's own buffer (it holds trivially copyable captures only) and so cost a
-// heap block per task. Instead the queued tasks share one reference: the post that finds none
-// queued hands its own shared reference to its task, which on its run makes it the shared one;
-// every other task holds the handler by plain reference; the task that leaves none queued
-// drops the shared reference. While a task is queued, either the shared reference or the task
-// that will set it (or its poster, who holds the handler) keeps the handler alive. The count is
-// the only thing both sides write; the shared reference is written on the active object's
-// thread alone.
+// heap block per task. Instead the queued tasks share one reference, and every task holds the
+// handler by plain reference. The post that finds none queued takes a shared reference and
+// leaves it in mHandedOver; its task, on its run, moves it to mKeptAlive, and the task that
+// leaves none queued drops it. While a task is queued, either mKeptAlive or mHandedOver (or the
+// poster who is about to set it, and who holds the handler) keeps the handler alive.
+//
+// mHandedOver has one writer at a time: a post writes it only after the count was zero, which
+// it can be again only once the task that reads it has run. mKeptAlive is written on the active
+// object's thread alone. A queue dropped unrun leaves the handler holding itself, as its state
+// machine does anyway.
 template <class Work> void ErrorHandler::postKeepingAlive(Work work) {
     if (mKeptTasks.fetch_add(1) == 0) {
-        post([self = shared_from_this(), work = std::move(work)] {
-            self->mKeptAlive = self;
-            work(*self);
-            self->keptTaskDone();
+        mHandedOver = shared_from_this();
+        post([this, work = std::move(work)] {
+            mKeptAlive = std::move(mHandedOver);
+            work(*this);
+            keptTaskDone();
         });
         return;
     }
@@ -356,11 +361,13 @@ void ErrorHandler::answerForLeavingClient() {
 
 // Each list is the set's whole current content. The machine hears only when the summary over
 // both sets changes: the first counted error anywhere, or the last one gone everywhere.
-void ErrorHandler::evaluateErrors(bool primary, const std::vector<welt::Error>& errors) {
+void ErrorHandler::evaluateErrors(bool primary, ErrorListCopy* copy) {
+    const ErrorListCopy::Owned errors(copy);
     InnerData& data = mInner.get();
-    const bool holdsError = std::any_of(errors.begin(), errors.end(), [](const welt::Error& error) {
-        return error.getType() == controllerErrorType;
-    });
+    const bool holdsError =
+        errors && std::any_of(errors->begin(), errors->end(), [](const welt::Error& error) {
+            return error.getType() == controllerErrorType;
+        });
     const bool presentBefore = anyErrorPresent(data.mErrorPresent);
     data.mErrorPresent[primary] = holdsError;
     const bool presentAfter = anyErrorPresent(data.mErrorPresent);
@@ -438,9 +445,15 @@ void ErrorHandler::ControllerStateClient::notifySystemState(SystemState state) {
 ErrorHandler::WeltErrorClient::WeltErrorClient(std::shared_ptr<ErrorHandler> owner, bool primary)
     : mOwner(std::move(owner)), mPrimary(primary) {}
 
+// The task holds the list's copy and no more, so that it fits the task's own buffer: which set
+// the list came from is told by the task's code, not by a capture.
 void ErrorHandler::WeltErrorClient::errorsChanged(const std::vector<welt::Error>& errors) {
-    mOwner->postKeepingAlive(
-        [primary = mPrimary, errors](ErrorHandler& handler) { handler.evaluateErrors(primary, errors); });
+    ErrorListCopy* const copy = ErrorListCopy::of(errors);
+    if (mPrimary) {
+        mOwner->postKeepingAlive([copy](ErrorHandler& handler) { handler.evaluateErrors(true, copy); });
+        return;
+    }
+    mOwner->postKeepingAlive([copy](ErrorHandler& handler) { handler.evaluateErrors(false, copy); });
 }
 
 void ErrorHandler::WeltErrorClient::serviceNotification(std::int32_t) {}

@@ -28,6 +28,7 @@
 namespace tarn::dvcprx::dalt_mirel {
 
 class ErrorHandlerStateMachine;
+class ErrorListCopy;
 
 class ErrorHandler : public IErrorHandlerClient, public std::enable_shared_from_this<ErrorHandler> {
 public:
@@ -141,15 +142,18 @@ private:
     std::shared_ptr<tarn::iface::welt::IErrorSet> connectedErrorSet();
     std::shared_ptr<tarn::iface::welt::IErrorSet> connectedSecondaryErrorSet();
     void registerClient(const std::shared_ptr<IErrorHandlerClient>& client);
-    void evaluateErrors(bool primary, const std::vector<tarn::iface::welt::Error>& errors);
+    // Takes the copy over (null for an empty list).
+    void evaluateErrors(bool primary, ErrorListCopy* copy);
     void addControllerError(int code);
     void removeControllerError(int code);
 
     const std::shared_ptr<tarn::iface::ao::IActiveObject> mActiveObject;
     tarn::iface::ao::Inner<InnerData> mInner;
-    // What keeps the handler alive while tasks of postKeepingAlive are queued: their number,
-    // and one reference for all of them, written on the active object's thread only.
+    // What keeps the handler alive while tasks of postKeepingAlive are queued: their number;
+    // the reference that the post which found none queued hands to its task; and one reference
+    // for all of them, written on the active object's thread only.
     std::atomic<long> mKeptTasks{0};
+    std::shared_ptr<ErrorHandler> mHandedOver;
     std::shared_ptr<ErrorHandler> mKeptAlive;
 };
 

@@ -29,26 +29,26 @@ namespace tarn::dvcprx::dalt_mirel {
 namespace sc = boost::statechart;
 
 // Events from outside the chart.
-struct EvErrorAdded : sc::event<EvErrorAdded> {};
-struct EvErrorRemoved : sc::event<EvErrorRemoved> {};
-struct EvNotifySystemState : sc::event<EvNotifySystemState> {
+struct EvErrorAdded : tarn::lang::ChartEvent<EvErrorAdded> {};
+struct EvErrorRemoved : tarn::lang::ChartEvent<EvErrorRemoved> {};
+struct EvNotifySystemState : tarn::lang::ChartEvent<EvNotifySystemState> {
     explicit EvNotifySystemState(SystemState notified) : state(notified) {}
     SystemState state;
 };
-struct EvRequestSystemState : sc::event<EvRequestSystemState> {
+struct EvRequestSystemState : tarn::lang::ChartEvent<EvRequestSystemState> {
     explicit EvRequestSystemState(SystemState requested) : state(requested) {}
     SystemState state;
 };
-struct EvSoftswitchPressed : sc::event<EvSoftswitchPressed> {};
-struct EvPreparedForOff : sc::event<EvPreparedForOff> {};
-struct EvStop : sc::event<EvStop> {};
+struct EvSoftswitchPressed : tarn::lang::ChartEvent<EvSoftswitchPressed> {};
+struct EvPreparedForOff : tarn::lang::ChartEvent<EvPreparedForOff> {};
+struct EvStop : tarn::lang::ChartEvent<EvStop> {};
 
 // Events that Container posts once it has stored what an outside event brought; they carry no
 // data, so a leaf reads Container's data as they stand when it reacts.
-struct iEvFirstErrorAdded : sc::event<iEvFirstErrorAdded> {};
-struct iEvLastErrorRemoved : sc::event<iEvLastErrorRemoved> {};
-struct iEvReqState : sc::event<iEvReqState> {};
-struct iEvCurState : sc::event<iEvCurState> {};
+struct iEvFirstErrorAdded : tarn::lang::ChartEvent<iEvFirstErrorAdded> {};
+struct iEvLastErrorRemoved : tarn::lang::ChartEvent<iEvLastErrorRemoved> {};
+struct iEvReqState : tarn::lang::ChartEvent<iEvReqState> {};
+struct iEvCurState : tarn::lang::ChartEvent<iEvCurState> {};
 
 struct Container;
 struct NoErrorPresent;
@@ -56,8 +56,11 @@ struct PrepareForOff;
 struct ErrorPresent;
 struct Stopped;
 
-class ErrorHandlerStateMachine
-    : public tarn::lang::StateMachine<ErrorHandlerStateMachine, Container, ChartOwner> {
+// Every event reaches the machine from a task on the handler's active object (the handler's
+// inner data, which holds the machine, is handed out on that thread only), so the thread
+// serialises delivery and the machine takes no lock of its own.
+class ErrorHandlerStateMachine : public tarn::lang::StateMachine<ErrorHandlerStateMachine, Container,
+                                                                 ChartOwner, tarn::lang::SerialDelivery> {
 public:
     explicit ErrorHandlerStateMachine(std::shared_ptr<ChartOwner> owner);
     ~ErrorHandlerStateMachine() override;

@@ -7,6 +7,7 @@
 // that its owner reuses from line to line, so that the line costs no allocation).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -16,18 +17,18 @@ class LazyText {
 public:
     template <class Build, class = std::enable_if_t<std::is_invocable_r_v<std::string, const Build&>>>
     explicit LazyText(const Build& build)
-        : mSource(&build), mBuild([](const void* source, std::string& storage) -> const std::string& {
+        : mSource(&build),
+          mBuild([](const void* source, std::optional<std::string>& storage) -> const std::string& {
               const Build& builder = *static_cast<const Build*>(source);
               if constexpr (std::is_lvalue_reference_v<std::invoke_result_t<const Build&>>) {
                   return builder();
               } else {
-                  storage = builder();
-                  return storage;
+                  return storage.emplace(builder());
               }
           }) {}
 
     explicit LazyText(const std::string& text)
-        : mSource(&text), mBuild([](const void* source, std::string&) -> const std::string& {
+        : mSource(&text), mBuild([](const void* source, std::optional<std::string>&) -> const std::string& {
               return *static_cast<const std::string*>(source);
           }) {}
 
@@ -36,9 +37,9 @@ public:
 
 private:
     const void* mSource;
-    const std::string& (*mBuild)(const void*, std::string&);
-    // Holds what a builder returned by value.
-    mutable std::string mStorage;
+    const std::string& (*mBuild)(const void*, std::optional<std::string>&);
+    // Holds what a builder returned by value; empty, and so free to make and drop, until then.
+    mutable std::optional<std::string> mStorage;
 };
 
 } // namespace tarn::lang

@@ -17,6 +17,8 @@
 // are used, which are not comparable across DLLs.
 #pragma once
 
+#include "tarnlang_chart_allocator.h"
+#include "tarnlang_delivery_lock.h"
 #include "tarnlang_lazy_text.h"
 #include "tarnlang_statechart_lines.h"
 #include "tarnlang_trace.h"
@@ -41,11 +43,17 @@ inline void stateLogging(const std::string& name, const std::string& text, int l
     stateLogging(name, LazyText(text), level);
 }
 
-template <class Derived, class InitialState, class Owner>
-class StateMachine : public boost::statechart::state_machine<Derived, InitialState> {
-    using Base = boost::statechart::state_machine<Derived, InitialState>;
+// The machine's states, its events and its event queue come from the chart pool
+// (tarnlang_chart_allocator.h); its events are to be ChartEvents. Lock is the lock around event
+// delivery: DeliveryLock, or SerialDelivery for a machine that only its one thread drives.
+template <class Derived, class InitialState, class Owner, class Lock = DeliveryLock>
+class StateMachine : public boost::statechart::state_machine<Derived, InitialState, ChartAllocator<void>> {
+    using Base = boost::statechart::state_machine<Derived, InitialState, ChartAllocator<void>>;
 
 public:
+    // The Boost machine underneath.
+    using BoostMachine = Base;
+
     StateMachine(const std::string& name, std::shared_ptr<Owner> owner, bool keepAlive)
         : mName(name), mTraceLevel(machineLevel), mWeakOwner(owner) {
         if (keepAlive) {
@@ -56,7 +64,7 @@ public:
     // Delivers an event from outside, with every event that its reactions post and every
     // deferred event that becomes due, under the machine's lock.
     template <class Event> void process_event(const Event& event) {
-        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        const std::lock_guard<Lock> lock(mMutex);
         stateLogging(mName, LazyText([&]() -> const std::string& {
                          return eventLine(processingEventText.opening, event, processingEventText.middle);
                      }),
@@ -68,8 +76,10 @@ public:
                      mTraceLevel);
     }
 
+    // A machine that keeps its owner alive copies its strong reference, which is what locking
+    // the weak one would give, without the lock's compare-exchange loop.
     std::shared_ptr<Owner> getOwner() {
-        std::shared_ptr<Owner> owner = mWeakOwner.lock();
+        std::shared_ptr<Owner> owner = mStrongOwner ? mStrongOwner : mWeakOwner.lock();
         // The condition's text is part of the report; keep it as written.
         // clang-format off
         TARN_ASSERT(owner!=nullptr, "statemachine owner no longer alive!");
@@ -99,7 +109,7 @@ public:
 
     // "1: {Outer::Inner} 2: {Other} " for each active innermost state; empty when none is active.
     std::string currentStateNames() const {
-        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        const std::lock_guard<Lock> lock(mMutex);
         std::string names;
         appendStateNames(names);
         return names;
@@ -135,7 +145,7 @@ private:
     std::shared_ptr<Owner> mStrongOwner;
     std::weak_ptr<Owner> mWeakOwner;
     // Guards the delivery of events and, with it, the name cache.
-    mutable std::recursive_mutex mMutex;
+    mutable Lock mMutex;
     mutable TypeNames mTypeNames;
     // The buffer of eventLine, guarded by mMutex.
     std::string mLine;

@@ -16,6 +16,7 @@ namespace tarn::dvcprx::dalt_mirel::test {
 namespace {
 
 namespace mpl = boost::mpl;
+namespace relay = tarn::bench::relay;
 
 enum class Kind { Custom, Transition, Deferral, Discardal };
 
@@ -42,13 +43,13 @@ template <class Copy, class Original>
 constexpr bool sameReactions =
     mpl::equal<Shapes<typename Copy::reactions>, Shapes<typename Original::reactions>>::value;
 
-struct RelayMachine : sc::state_machine<RelayMachine, tarn::bench::relay::Container<RelayMachine>> {
+struct RelayMachine : sc::state_machine<RelayMachine, relay::Container<RelayMachine, relay::ModuleEvents>> {
     void requestSystemState(SystemState) {}
 };
 
 TEST(RelayChart, ListsTheReactionsOfTheModulesContainerAndNoErrorPresent) {
-    EXPECT_TRUE((sameReactions<tarn::bench::relay::Container<RelayMachine>, Container>));
-    EXPECT_TRUE((sameReactions<tarn::bench::relay::NoErrorPresent<RelayMachine>, NoErrorPresent>));
+    EXPECT_TRUE((sameReactions<relay::Container<RelayMachine, relay::ModuleEvents>, Container>));
+    EXPECT_TRUE((sameReactions<relay::NoErrorPresent<RelayMachine, relay::ModuleEvents>, NoErrorPresent>));
 }
 
 } // namespace

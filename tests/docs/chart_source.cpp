@@ -18,7 +18,7 @@ std::string readFile(const std::string& relativePath) {
 Chart chartFromCode() {
     Chart chart;
     const std::string header = readFile("errorhandler/src/errorstate.h");
-    const std::regex machine("StateMachine<\\w+, (\\w+), \\w+>");
+    const std::regex machine("StateMachine<\\w+,\\s+(\\w+),\\s+\\w+[,>]");
     std::smatch found;
     if (std::regex_search(header, found, machine)) {
         chart.initialOf[""] = found[1];

@@ -4,8 +4,8 @@
 // does, one scenario line at a time, and reads the output lines that each line caused. The cases
 // that are a plain sequence of commands and their output are golden transcripts
 // (tests/transcripts: steps out of order and repeated, after stop, without a client, codes at both
-// ends of the range); here stay those that need code (every trace level, lists of 100,000
-// entries, a second client of the test's own) and the calls after a disconnect during an error.
+// ends of the range, calls after a disconnect during an error); here stay those that need code
+// (every trace level, lists of 100,000 entries, a second client of the test's own).
 //
 // The simulator keeps a library mapped after its unload under the leak checker, so that the
 // handler it leaves alive can still be named; loading the same file again would then find the
@@ -264,28 +264,6 @@ TEST_F(Robustness, ASecondClientIsReportedAndReplacesTheFirst) {
     EXPECT_THAT(run("controller device 3 4"), IsEmpty());
     EXPECT_THAT(heard->lines(),
                 ElementsAre("< client softswitchUnconsumed", "< client notifyDeviceState 3 4"));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Calls that come after the module disconnected, during an error. Not a golden transcript yet:
-// every golden run is also read back from its log, and the trace reader takes the error's end
-// there for a setErrorPresent(false) that a client heard.
-
-TEST_F(Robustness, AfterDisconnectErrorServiceWritesAreReportedAndNothingIsCalled) {
-    startConnected();
-    enterErrorPresent();
-    runAll({"disconnect"});
-    EXPECT_THAT(run("raise 1"), ElementsAre(fatal(records::errorSetNotSet)));
-    EXPECT_THAT(run("clear 1"), ElementsAre(fatal(records::errorSetNotSet)));
-    EXPECT_THAT(run("controller raise 1"), ElementsAre(fatal(records::errorSetNotSet)));
-    EXPECT_THAT(run("softswitch"),
-                ElementsAre(fatal(records::errorSetNotSet), fatal(records::secondaryErrorSetNotSet)));
-    EXPECT_THAT(run("controller device 1 2"), ElementsAre(fatal(records::clientNotSet)));
-    // The error sets still hold the old subscribers, and the machine still counts.
-    EXPECT_THAT(
-        linesStartingWith(run("errors primary"), "< controller"),
-        ElementsAre("< controller requestEngineReboot", "< controller requestSystemState SystemStateSleep"));
-    EXPECT_THAT(run("disconnect"), ElementsAre(fatal(records::weltNotSet)));
 }
 
 // ---------------------------------------------------------------------------------------------

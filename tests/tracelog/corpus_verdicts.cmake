@@ -6,10 +6,26 @@
 # must hold its Gantt chart within Mermaid's limit. Then breaches are planted in the logs that
 # show level 2: a requestEngineReboot line taken out, and a request let through during an error;
 # each that lies where the reader still judges must be named with its promise.
+# The texts planted and looked for are the module's records, read from its dictionary; the
+# planted request is the line of a chart move of the log itself, its message made the request.
 #   cmake -DSIMULATOR=... -DMODULE=... -DREADER=... -DTRANSCRIPTS=<folder> -DDEMO=<scenario>
-#         -DWORK=<folder> [-DEMULATOR=...] -P corpus_verdicts.cmake
+#         -DRECORDS=<records.h> -DWORK=<folder> [-DEMULATOR=...] -P corpus_verdicts.cmake
 
 set(mermaid_limit 50000)
+
+# The text of a record of the dictionary, by its name there.
+function(record_text variable name)
+    file(READ "${RECORDS}" dictionary)
+    if(NOT dictionary MATCHES " ${name}{[^\"]*\"([^\"]*)\"")
+        message(FATAL_ERROR "${RECORDS} holds no record ${name}")
+    endif()
+    set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+record_text(engine_reboot engineRebootRequest)
+record_text(system_state_request systemStateRequest)
+string(REPLACE "%s" "SystemStateStandby" standby_request "${system_state_request}")
+record_text(client_not_set clientNotSet)
 
 # Runs the reader; sets status and out (without \r).
 macro(read_log)
@@ -123,15 +139,25 @@ foreach(levels "1,2,3" "1,2" "1")
         judged_until(until "${out}")
         file(READ "${log}" text)
 
-        string(FIND "${text}" "| ErrorHandler::requestEngineReboot" at)
+        string(FIND "${text}" "| ${engine_reboot}\n" at)
         if(NOT at EQUAL -1)
             line_at(line "${text}" ${at})
             if(line LESS until)
                 line_bounds(start end "${text}" ${at})
                 string(SUBSTRING "${text}" 0 ${start} head)
                 string(SUBSTRING "${text}" ${end} -1 tail)
+                # Where the error's setErrorPresent(false) found no client, no client heard the
+                # error end: the request that follows the reboot is then one let through during it.
+                set(promise "3 \\(leaving an error\\)")
+                math(EXPR before "${start} - 1")
+                line_bounds(previous ignored "${text}" ${before})
+                math(EXPR length "${start} - ${previous}")
+                string(SUBSTRING "${text}" ${previous} ${length} previous_line)
+                if(previous_line MATCHES "\\| ${client_not_set}\n$")
+                    set(promise "2 \\(filter during an error\\)")
+                endif()
                 expect_breach("${name}, without the engine reboot of line ${line}"
-                    "${WORK}/${base}-${suffix}-no-reboot.log" "${head}${tail}" "3 \\(leaving an error\\)")
+                    "${WORK}/${base}-${suffix}-no-reboot.log" "${head}${tail}" "${promise}")
                 math(EXPR reboots_planted "${reboots_planted} + 1")
             endif()
         endif()
@@ -141,11 +167,11 @@ foreach(levels "1,2,3" "1,2" "1")
             line_at(line "${text}" ${at})
             if(line LESS until)
                 line_bounds(start end "${text}" ${at})
-                string(SUBSTRING "${text}" ${start} 40 stamp)
-                string(REGEX MATCH "^[^|]*\\| [^|]*\\| " stamp "${stamp}")
+                math(EXPR length "${end} - ${start}")
+                string(SUBSTRING "${text}" ${start} ${length} moved)
+                string(REGEX REPLACE "\\| [^|]*\n$" "| ${standby_request}\n" request "${moved}")
                 string(SUBSTRING "${text}" 0 ${end} head)
                 string(SUBSTRING "${text}" ${end} -1 tail)
-                set(request "${stamp}2 | DALT_MIREL2 | errorhandler.cpp:1 | f | ErrorHandler::requestSystemState [state=SystemStateStandby]\n")
                 expect_breach("${name}, a request let through after line ${line}"
                     "${WORK}/${base}-${suffix}-let-through.log" "${head}${request}${tail}"
                     "2 \\(filter during an error\\)")

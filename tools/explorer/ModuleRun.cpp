@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 namespace tarn::explorer {
 
@@ -29,10 +30,17 @@ namespace vusk = iface::vusk;
 namespace dalt_mirel = dvcprx::dalt_mirel;
 using promises::Outbound;
 
+// A set by what the module can tell of it: whether anyone subscribed (every subscriber hears the
+// same lists, and the module's own ones act alike) and the errors it holds, as a set (an error
+// added twice is reported twice and removed at once with its twin).
 std::string errorsKey(welt::SetId set) {
-    std::string key = std::to_string(welt::subscriberCount(set));
+    std::set<std::string> held;
     for (const welt::Error& error : welt::errors(set)) {
-        key += ' ' + std::to_string(error.getType()) + ':' + error.getCode() + ':' + error.getMri();
+        held.insert(std::to_string(error.getType()) + ':' + error.getCode() + ':' + error.getMri());
+    }
+    std::string key = welt::subscriberCount(set) > 0 ? "+" : "0";
+    for (const std::string& error : held) {
+        key += ' ' + error;
     }
     return key;
 }
@@ -102,16 +110,28 @@ std::optional<promises::Breach> ModuleRun::play(const std::string& letter) {
     command.row->perform(sim::CommandTarget{mModule.get(), mClient}, command);
     mActiveObject->runUntilIdle();
     step.outbound = mObservations.take();
-    return mChecker.check(step);
+    std::optional<promises::Breach> breach = mChecker.check(step);
+    mLastCalls = std::move(step.outbound);
+    return breach;
 }
 
-std::string ModuleRun::stateKey() {
-    std::string key = mChecker.stateKey() + " |";
+std::string ModuleRun::stateKey(bool platformFaults) {
+    // A checker that found a breach judges nothing more, whatever its state says.
+    std::string key = mChecker.stateKey() + (mChecker.breach() ? " broken |" : " |");
     for (const welt::SetId set : {welt::SetId::Primary, welt::SetId::Secondary}) {
         key += ' ' + errorsKey(set) + " |";
     }
     key += dalt_mirel::heldErrorHandler() ? " S" : " -";
-    key += dalt_mirel::heldControllerStateClient() ? "C |" : "- |";
+    key += dalt_mirel::heldControllerStateClient() ? "C " : "- ";
+    // The stand-ins' calls armed to answer with nothing.
+    for (const bool fails :
+         {welt::failsNext(welt::Opening::Connect), welt::failsNext(welt::Opening::OpenErrorSet),
+          welt::failsNext(welt::Opening::OpenSecondaryErrorSet),
+          dalt_mirel::failsNext(dalt_mirel::Lookup::GetConnector),
+          dalt_mirel::failsNext(dalt_mirel::Lookup::GetControllerState)}) {
+        key += fails ? '1' : '0';
+    }
+    key += " |";
     const auto handler = mModule->errorHandler();
     if (!handler) {
         return key;
@@ -124,7 +144,8 @@ std::string ModuleRun::stateKey() {
         key += held ? '1' : '0';
     }
     if (data.mStateMachine) {
-        key += " | " + chartKey(*data.mStateMachine);
+        key += " | " +
+               chartKey(*data.mStateMachine, platformFaults ? HeldCount::OnceOrMore : HeldCount::Ignored);
     }
     return key;
 }

@@ -56,8 +56,11 @@ public:
     bool available(const std::string& letter) const;
     // Carries out one scenario line and checks the promises after it.
     std::optional<promises::Breach> play(const std::string& letter);
-    // Everything that decides what the run does from here on, the checker's judgement included.
-    std::string stateKey();
+    // The calls the module made in the last step, in order.
+    const std::vector<promises::Outbound>& lastCalls() const { return mLastCalls; }
+    // Everything that decides what the run does from here on, the checker's judgement included,
+    // for runs whose platform answers or one that may fail a call once.
+    std::string stateKey(bool platformFaults);
 
 private:
     void tearDown();
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<dvcprx::dalt_mirel::ErrorHandlerModule> mModule;
     std::shared_ptr<dvcprx::dalt_mirel::IErrorHandlerClient> mClient;
     promises::PromiseChecker mChecker;
+    std::vector<promises::Outbound> mLastCalls;
 };
 
 } // namespace tarn::explorer

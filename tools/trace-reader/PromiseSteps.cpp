@@ -9,6 +9,7 @@
 #include <SystemStateNames.h>
 #include <tarn/dvcprx/dalt_mirel/SystemState.h>
 
+#include <algorithm>
 #include <optional>
 #include <records.h>
 #include <string>
@@ -105,7 +106,9 @@ const char* stepName(Inbound::Kind step) {
 // The step being gathered, checked once the next one starts. The log shows the module's
 // lifecycle steps and the chart's events as inbound calls; the handler's requests to the
 // controller as they are traced; the client's prepareForOff and setErrorPresent as the chart's
-// moves imply them (entering PrepareForOff, entering and leaving ErrorPresent). A lifecycle step
+// moves imply them (entering PrepareForOff, entering and leaving ErrorPresent), less each
+// setErrorPresent that a "mClient not set" right after it shows no client heard (and a client
+// that heard the end of an error but not its start registered during it). A lifecycle step
 // that the module ran is taken as confirmed, one it refused as not; the log holds no
 // confirmation. A soft-switch press is passed on as a call the checker does not judge, since
 // what answers it (the client's softswitchUnconsumed, the error sets' clearings) is not traced.
@@ -119,6 +122,7 @@ struct PromiseSteps::Run {
         if (!current || gap) {
             return;
         }
+        clientCameDuringError();
         judge(std::move(*current), currentAt);
         current.reset();
     }
@@ -287,6 +291,7 @@ struct PromiseSteps::Run {
         decide(kind, step.refusal);
         if (step.refusal.empty()) {
             add(call::confirm(kind));
+            startUnheard = startUnheard || kind == Inbound::Kind::Disconnect;
         }
     }
 
@@ -355,13 +360,42 @@ struct PromiseSteps::Run {
         checkBefore(std::move(entered));
     }
 
+    // The module writes "mClient not set" where a client call finds none, for instance after a
+    // disconnect dropped the client. Right after a setErrorPresent that the chart's move implies,
+    // it says that no client heard it.
+    void noClient() {
+        if (!current || gap || current->outbound.empty() ||
+            current->outbound.back().kind != Outbound::Kind::SetErrorPresent) {
+            return;
+        }
+        startUnheard = current->outbound.back().present;
+        current->outbound.pop_back();
+    }
+
+    // A client heard an error's end whose start it did not hear: it registered during the error,
+    // which the log does not show (a client's registration is not traced), before the step that
+    // ended it.
+    void clientCameDuringError() {
+        const bool endHeard =
+            std::any_of(current->outbound.begin(), current->outbound.end(), [](const Outbound& call) {
+                return call.kind == Outbound::Kind::SetErrorPresent && !call.present;
+            });
+        if (startUnheard && endHeard) {
+            RunStep registered;
+            registered.command = "(not in the log) setClient";
+            registered.inbound.kind = Inbound::Kind::Client;
+            checkBefore(std::move(registered));
+        }
+        if (std::any_of(current->outbound.begin(), current->outbound.end(),
+                        [](const Outbound& call) { return call.kind == Outbound::Kind::SetErrorPresent; })) {
+            startUnheard = false;
+        }
+    }
+
     // A step the log implies before the one being gathered, checked at once.
     void checkBefore(RunStep step) {
         step.line = current ? current->line : 0;
-        if (!breach && !gap && checker.check(step)) {
-            breach = *checker.breach();
-            breachAt = currentAt;
-        }
+        judge(std::move(step), currentAt);
     }
 
     // Events that PrepareForOff defers and a stopped chart discards were held by PrepareForOff
@@ -386,6 +420,9 @@ struct PromiseSteps::Run {
     std::string startsAfter;  // the last step that ran before the log starts; empty: none
     bool connectOpen = false; // and whether it was connectModule is not known yet
     bool clientRequestSeen = false;
+    // The client that hears the next setErrorPresent may have heard no true: the last one was a
+    // true that no client heard, or a disconnect dropped the client since.
+    bool startUnheard = false;
     bool afterRequest = false; // the last step handed on was a request to the controller
     std::optional<Undecided> undecided;
     std::vector<std::pair<RunStep, Where>> held; // from the undecided step on
@@ -425,6 +462,11 @@ void PromiseSteps::step(const Step& step) {
         return;
     case Step::Kind::Discarded:
         run.discarded(step);
+        return;
+    case Step::Kind::Fatal:
+        if (step.name == chart::records::clientNotSet.text) {
+            run.noClient();
+        }
         return;
     default:
         return;
