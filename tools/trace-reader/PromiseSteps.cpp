@@ -455,17 +455,14 @@ void PromiseSteps::step(const Step& step) {
         run.add(call::requestEngineReboot());
         run.afterRequest = true;
         return;
-    case Step::Kind::Fatal:
-        if (afterRequest) {
-            run.fatal(step);
-        }
-        return;
     case Step::Kind::Discarded:
         run.discarded(step);
         return;
     case Step::Kind::Fatal:
         if (step.name == chart::records::clientNotSet.text) {
             run.noClient();
+        } else if (afterRequest) {
+            run.fatal(step);
         }
         return;
     default:
