@@ -1,7 +1,6 @@
 // The promise checker on small runs written as transcripts: each broken promise is reported with
 // the step after which it broke, and a run that keeps them all passes.
-#include <PromiseChecker.h>
-#include <TranscriptSteps.h>
+#include "checked_run.h"
 
 #include <gtest/gtest.h>
 
@@ -13,83 +12,7 @@
 
 namespace tarn::promises {
 
-void PrintTo(const Breach& breach, std::ostream* out) {
-    *out << describe(breach);
-}
-
 namespace {
-
-// A run as a transcript: "> command" opens a step, the lines below it are what followed, and
-// ">> command" is a call into the module made from inside the module's call above it.
-std::optional<Breach> checkRun(const std::string& transcript) {
-    std::istringstream in(transcript);
-    std::vector<RunStep> steps;
-    std::string command;
-    std::vector<std::string> lines;
-    bool open = false;
-    const auto close = [&] {
-        if (open) {
-            steps.push_back(sim::stepFromLines(command, lines));
-        }
-        lines.clear();
-    };
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("> ", 0) == 0) {
-            close();
-            command = line.substr(2);
-            open = true;
-        } else if (!line.empty()) {
-            lines.push_back(line);
-        }
-    }
-    close();
-    PromiseChecker checker;
-    for (const RunStep& step : steps) {
-        if (auto breach = checker.check(step)) {
-            return breach;
-        }
-    }
-    return std::nullopt;
-}
-
-const std::string prelude = R"(
-> init
-< host confirmInitModule
-> register
-< connector setErrorHandler
-< host confirmRegisterModule
-> connect
-= primary errorsChanged
-= secondary errorsChanged
-< controller setClient
-< host confirmConnectModule
-> client
-> request SystemStateStandby
-< controller requestSystemState SystemStateStandby
-)";
-constexpr std::size_t preludeSteps = 5;
-
-const std::string firstError = R"(
-> errors primary 2:1
-= primary errorsChanged 2:1
-< controller requestSystemState SystemStateService
-< client prepareForOff
-)";
-
-const std::string errorPresent = firstError + R"(
-> prepared
-< client setErrorPresent true
-< client notifySystemState SystemStateSleep
-)";
-
-const std::string errorEnds = R"(
-> errors primary
-= primary errorsChanged
-< client setErrorPresent false
-< controller requestEngineReboot
-< controller requestSystemState SystemStateStandby
-< client notifySystemState SystemStateSleep
-)";
 
 TEST(PromiseChecker, KeptPromisesGiveNoBreach) {
     EXPECT_EQ(checkRun(prelude + errorPresent + R"(

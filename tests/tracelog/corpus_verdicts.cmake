@@ -1,5 +1,5 @@
-# The reader's verdicts held to the simulator's over every golden run: each transcript and the
-# demo run by the simulator with --promises and its records written to a log at trace levels
+# The reader's verdicts held to the simulator's over every golden run: each transcript (those of
+# a platform that answers with nothing too, whose records the reader reads) and the demo run by the simulator with --promises and its records written to a log at trace levels
 # 1 to 3, 1 and 2, and 1 (a transcript's own trace commands change them on the way), and each
 # log read in every mode. A run that keeps every promise must read as keeping every promise the
 # log can judge, with a verdict first and an exit status that says the same; the Mermaid file
@@ -75,7 +75,7 @@ function(expect_breach name log text promise)
     endif()
 endfunction()
 
-file(GLOB scenarios "${TRANSCRIPTS}/*.txt")
+file(GLOB scenarios "${TRANSCRIPTS}/*.txt" "${TRANSCRIPTS}/platform-faults/*.txt")
 list(FILTER scenarios EXCLUDE REGEX "/CMakeLists\\.txt$")
 list(SORT scenarios)
 list(APPEND scenarios "${DEMO}")

@@ -1,6 +1,6 @@
 // --promises over a log: the promises its levels let the checker judge, logs that keep them
-// through the whole lifecycle, refused steps included, breaches named at their line, and where
-// the log stops being judged because it misses steps.
+// through the whole lifecycle, refused steps and a platform that answers with nothing included,
+// breaches named at their line, and where the log stops being judged because it misses steps.
 #include "trace_log_fixture.h"
 
 #include <gmock/gmock.h>
@@ -127,6 +127,60 @@ TEST(PromisesTest, TheWholeLifecycleWithRefusedStepsKeepsThem) {
     for (const auto& testCase : cases) {
         const ReadLog log({testCase.log}, withPromises());
         EXPECT_FALSE(log.broken) << testCase.name << "\n" << log.summary.str();
+    }
+}
+
+// The platform's empty answers, as the records after the line of the call that met them.
+const std::string noConnector = record("10:00:00.500", 0, records::noConnector.text);
+const std::string noControllerState = record("10:00:04.000", 0, records::noControllerState.text);
+const std::string rebootAfterTheError =
+    lastErrorGone + record("10:00:04.000", 2, textOf(records::engineRebootRequest));
+const std::string requestAfterTheError =
+    record("10:00:04.000", 2, textOf(records::systemStateRequest, "SystemStateStandby"));
+
+TEST(PromisesTest, APlatformThatAnswersWithNothingExcusesTheCallThatMetIt) {
+    const std::string init = record("10:00:00.000", 1, records::initModule.format);
+    const std::string registering = record("10:00:00.000", 1, records::registerModule.format);
+    const std::string connecting = record("10:00:01.000", 1, records::connectModule.format);
+    const std::string stopping = record("10:00:05.000", 1, records::stopModule.format);
+    const struct {
+        const char* name;
+        std::string log;
+    } cases[] = {
+        {"a register left undone, then run", init + registering + noConnector + registering + connecting},
+        {"a connect left undone, then run",
+         init + registering + connecting + record("10:00:01.000", 0, records::noErrorSet.text) + connecting},
+        // Without level 2 a later request's record follows the connect's line too: the stop that
+        // needs the connect shows it ran.
+        {"a request's record after a connect that ran",
+         init + registering + connecting + noConnector + stopping},
+        {"an engine reboot dropped",
+         intoError() + rebootAfterTheError + noControllerState + requestAfterTheError},
+    };
+    for (const auto& testCase : cases) {
+        const ReadLog log({testCase.log}, withPromises());
+        EXPECT_FALSE(log.broken) << testCase.name << "\n" << log.summary.str();
+    }
+}
+
+TEST(PromisesTest, APlatformThatAnswersWithNothingExcusesNoMore) {
+    const struct {
+        const char* name;
+        std::string log;
+        const char* breach;
+    } cases[] = {
+        {"the engine reboot's record does not excuse the request after it",
+         intoError() + rebootAfterTheError + noControllerState,
+         "promise 3 (leaving an error) broken at line"},
+        {"a record after no request excuses none", intoError() + lastErrorGone + noControllerState,
+         "promise 3 (leaving an error) broken at line"},
+        {"a register run again after one that ran",
+         registered("10:00:00.000") + noConnector + record("10:00:02.000", 1, records::registerModule.format),
+         "promise 6 (exactly once, in order) broken at line 5"},
+    };
+    for (const auto& testCase : cases) {
+        const ReadLog log({testCase.log}, withPromises());
+        EXPECT_THAT(log.summary.str(), HasSubstr(testCase.breach)) << testCase.name;
     }
 }
 

@@ -1,6 +1,7 @@
 // One call into the module, as the tools name it: a lifecycle step of the host, a call of the
-// client or of the controller-state service, with the values it carried. The simulator's
-// command table gives each command its kind; the checker reads a step by it.
+// client or of the controller-state service, with the values it carried, or a platform service
+// that will answer its next call with nothing. The simulator's command table gives each command
+// its kind; the checker reads a step by it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,10 @@
 namespace tarn::calls {
 
 enum class ErrorSet { Primary, Secondary };
+
+// The platform's calls that may answer with nothing, in the order a connect makes them.
+enum class Service { Welt, PrimarySet, SecondarySet, Connector, ControllerState };
+inline constexpr int serviceCount = 5;
 
 struct Inbound {
     enum class Kind {
@@ -26,6 +31,7 @@ struct Inbound {
         ControllerRaise,  // the controller-state service's raiseControllerError: code
         ControllerDevice, // notifyDeviceState: first, second
         ControllerState,  // notifySystemState: state
+        PlatformFault,    // the platform's next call of service answers with nothing
         Other,            // changes of the error sets, trace levels and the like
     };
     Kind kind = Kind::Other;
@@ -33,6 +39,7 @@ struct Inbound {
     std::int32_t code = 0;
     std::int32_t first = 0;
     std::int32_t second = 0;
+    Service service = Service::Welt;
 };
 
 } // namespace tarn::calls

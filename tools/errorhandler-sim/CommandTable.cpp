@@ -43,6 +43,7 @@ std::vector<CommandRow> makeTable() {
     using T = const CommandTarget&;
     using C = const Command&;
     using In = calls::Inbound::Kind;
+    using Fails = calls::Service;
     return {
         {"init", "the host's initModule", Need::Module, Run::InModule,
             [](T t, C) { t.module->initModule(); }, fromHost("initModule"), In::Init},
@@ -89,18 +90,20 @@ std::vector<CommandRow> makeTable() {
             [](T, C c) { welt::serviceNotification(c.set, c.first); },
             {Drawing::Shape::Message, Participant::ErrorService, "serviceNotification"}},
         {"fail welt", "the next IWelt::Connect answers with nothing", Need::Nothing, Run::AtOnce,
-            [](T, C) { welt::failNext(welt::Opening::Connect); }, note(Participant::ErrorService)},
+            [](T, C) { welt::failNext(welt::Opening::Connect); }, note(Participant::ErrorService), In::PlatformFault,
+            Fails::Welt},
         {"fail primary", "the next openErrorSet answers with nothing", Need::Nothing, Run::AtOnce,
-            [](T, C) { welt::failNext(welt::Opening::OpenErrorSet); }, note(Participant::ErrorService)},
+            [](T, C) { welt::failNext(welt::Opening::OpenErrorSet); }, note(Participant::ErrorService),
+            In::PlatformFault, Fails::PrimarySet},
         {"fail secondary", "the next openSecondaryErrorSet answers with nothing", Need::Nothing,
             Run::AtOnce, [](T, C) { welt::failNext(welt::Opening::OpenSecondaryErrorSet); },
-            note(Participant::ErrorService)},
+            note(Participant::ErrorService), In::PlatformFault, Fails::SecondarySet},
         {"fail connector", "the next IConnector::getConnector answers with nothing", Need::Nothing,
             Run::AtOnce, [](T, C) { connector::failNext(connector::Lookup::GetConnector); },
-            note(Participant::Controller)},
+            note(Participant::Controller), In::PlatformFault, Fails::Connector},
         {"fail controller", "the next getControllerState answers with nothing", Need::Nothing,
             Run::AtOnce, [](T, C) { connector::failNext(connector::Lookup::GetControllerState); },
-            note(Participant::Controller)},
+            note(Participant::Controller), In::PlatformFault, Fails::ControllerState},
         {"client answers at once", "the client's next prepareForOff calls preparedForOff before it returns",
             Need::Nothing, Run::AtOnce, [](T t, C) { t.client->answerNextPrepareForOff(); }, note(Participant::Client)},
         {"controller echoes state", "the next requestSystemState notifies its state from inside the call",

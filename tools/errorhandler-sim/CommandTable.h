@@ -67,6 +67,8 @@ struct CommandRow {
     // The call into the module as the checker names it; Other for what changes the error sets
     // or the simulator only.
     calls::Inbound::Kind inbound = calls::Inbound::Kind::Other;
+    // For a platform fault: the service whose next call answers with nothing.
+    calls::Service fails = calls::Service::Welt;
 };
 
 const std::vector<CommandRow>& commandTable();

@@ -26,6 +26,9 @@ calls::Inbound inboundOf(const Command& command) {
         inbound.first = command.first;
         inbound.second = command.second;
         break;
+    case Kind::PlatformFault:
+        inbound.service = command.row->fails;
+        break;
     default:
         break;
     }

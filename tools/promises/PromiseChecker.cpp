@@ -140,7 +140,10 @@ std::string PromiseChecker::stateKey() const {
     };
     key += ' ' + std::to_string(static_cast<int>(mPhase));
     key += ' ' + text(mClientRequest) + ' ' + text(mLastControllerRequest) + ' ' + text(mLastNotified);
-    key += ' ' + std::to_string(static_cast<int>(mOwed));
+    key += ' ' + std::to_string(static_cast<int>(mOwed)) + ' ';
+    for (const bool failing : mFailing) {
+        key += failing ? '1' : '0';
+    }
     return key;
 }
 
@@ -153,6 +156,11 @@ PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
     if (Result broken = checkLifecycle(step)) {
         return broken;
     }
+    if (isLifecycle(step.inbound.kind) && inOrder(step.inbound.kind)) {
+        if (const auto fault = faultMet(step.inbound.kind)) {
+            mFailing.at(static_cast<std::size_t>(*fault)) = false;
+        }
+    }
     if (Result broken = checkEffects(step)) {
         return broken;
     }
@@ -161,6 +169,13 @@ PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
     }
     if (Result broken = followCalls(step)) {
         return broken;
+    }
+    settleDroppedRequests();
+    // A failure armed from inside the step (a log shows it where the request that met it stood)
+    // was met within it, whether or not the checker owed that request.
+    if (std::any_of(step.nested.begin(), step.nested.end(),
+                    [](const NestedInbound& call) { return call.inbound.kind == Step::PlatformFault; })) {
+        clearRequestFaults(true);
     }
     if (Result broken = checkRelays()) {
         return broken;
@@ -199,6 +214,9 @@ PromiseChecker::Result PromiseChecker::followCalls(const RunStep& step) {
 
 void PromiseChecker::followInbound(const Inbound& inbound) {
     switch (inbound.kind) {
+    case Step::PlatformFault:
+        mFailing.at(static_cast<std::size_t>(inbound.service)) = true;
+        return;
     case Step::Client:
         // Each registration is a client of its own, which has heard nothing yet; it takes the
         // place of any client registered before.
@@ -319,7 +337,33 @@ PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
     }
 }
 
+// A call that reached the controller found the connector, and all but setErrorHandler its
+// service too: a failure still armed for either was taken by a request before it, which the
+// judgement of the call has settled.
 PromiseChecker::Result PromiseChecker::followControllerCall(const Outbound& call) {
+    Result result = judgeControllerCall(call);
+    clearRequestFaults(call.kind != Kind::SetErrorHandler);
+    return result;
+}
+
+PromiseChecker::Result PromiseChecker::judgeControllerCall(const Outbound& call) {
+    const bool request = call.kind == Kind::RequestSystemState || call.kind == Kind::RequestEngineReboot;
+    if (request && requestDroppable()) {
+        if ((mOwed == Owed::EngineReboot && call.kind != Kind::RequestEngineReboot) ||
+            (mOwed == Owed::Nothing && call.kind == Kind::RequestSystemState && rebootDue())) {
+            dropEngineReboot();
+        }
+        if (mOwed == Owed::Request && call.kind != Kind::RequestSystemState && requestDroppable()) {
+            dropLastRequest();
+        }
+        // The relays the step owed before this call and did not make met the failures.
+        while (requestDroppable() && !mStep.requests.empty() &&
+               !call.is(Kind::RequestSystemState, mStep.requests.front().state)) {
+            takeRequestFault();
+            mLastControllerRequest = mStep.requests.front().state;
+            mStep.requests.pop_front();
+        }
+    }
     if (mOwed == Owed::EngineReboot && call.kind != Kind::RequestEngineReboot) {
         return Broken{Promise::LeavingError,
                       "a call on the controller came between setErrorPresent(false) and "
@@ -428,6 +472,12 @@ PromiseChecker::Result PromiseChecker::followNotification(const Outbound& call) 
 }
 
 PromiseChecker::Result PromiseChecker::followPrepareForOff() {
+    if (mPhase == Phase::Preparing && mFromReport && !mAfterReboot && !mServiceAsked && !mPrepareSent &&
+        requestDroppable()) {
+        takeRequestFault();
+        mServiceAsked = true;
+        mLastControllerRequest = SystemState::SystemStateService;
+    }
     const char* const broken = inError() && mPrepareSent   ? "a second prepareForOff in one error"
                                : inError() && mAfterReboot ? "a prepareForOff in an error that began "
                                                              "after a reboot or shutdown request"
@@ -474,6 +524,11 @@ PromiseChecker::Result PromiseChecker::followErrorPresent(bool present) {
 
 // A relayed state settles the first one owed, if it is that one; otherwise it is out of place.
 void PromiseChecker::relayed(std::deque<Relay>& owed, const Outbound& call) {
+    while (call.kind == Kind::RequestSystemState && !owed.empty() && owed.front().state != call.state &&
+           requestDroppable()) {
+        takeRequestFault();
+        owed.pop_front();
+    }
     if (!owed.empty() && owed.front().state == call.state) {
         owed.pop_front();
         return;
@@ -513,8 +568,14 @@ bool PromiseChecker::inOrder(Step step) const {
 
 PromiseChecker::Result PromiseChecker::checkLifecycle(const RunStep& step) const {
     const Step kind = step.inbound.kind;
+    const bool undone = isLifecycle(kind) && inOrder(kind) && faultMet(kind).has_value();
     std::size_t own = 0;
     for (const Outbound& call : step.outbound) {
+        if (undone && (call.kind == Kind::SetErrorHandler || call.kind == Kind::Subscribe ||
+                       call.kind == Kind::SetClient)) {
+            return Broken{Promise::ExactlyOnce, "a step that the platform left undone made " +
+                                                    callText(call) + ", which cannot be withdrawn"};
+        }
         if (call.kind != Kind::Confirm) {
             continue;
         }
@@ -526,7 +587,7 @@ PromiseChecker::Result PromiseChecker::checkLifecycle(const RunStep& step) const
     if (!isLifecycle(kind)) {
         return std::nullopt;
     }
-    const std::size_t expected = inOrder(kind) ? 1 : 0;
+    const std::size_t expected = inOrder(kind) && !undone ? 1 : 0;
     if (own != expected) {
         return Broken{Promise::ExactlyOnce, std::to_string(own) + " confirmations of the step where " +
                                                 std::to_string(expected) + " belongs"};
@@ -778,6 +839,90 @@ void PromiseChecker::startErrorOnReport() {
     if (running() && anyCountedError() && !inError()) {
         startError(true);
     }
+}
+
+// A register needs the connector; a connect opens the error service and both its sets, then
+// asks for the connector and its controller-state service (the order of calls::Service), and
+// stops at the first that answers with nothing.
+std::optional<calls::Service> PromiseChecker::faultMet(Step step) const {
+    using calls::Service;
+    if (step == Step::Register) {
+        return mFailing.at(static_cast<std::size_t>(Service::Connector)) ? std::optional(Service::Connector)
+                                                                         : std::nullopt;
+    }
+    if (step != Step::Connect) {
+        return std::nullopt;
+    }
+    for (std::size_t service = 0; service < mFailing.size(); ++service) {
+        if (mFailing.at(service)) {
+            return static_cast<Service>(service);
+        }
+    }
+    return std::nullopt;
+}
+
+// Each request to the controller asks for the connector, then for its service: the first request
+// after either is armed to fail is dropped, one request for each failure.
+bool PromiseChecker::requestDroppable() const {
+    return mFailing.at(static_cast<std::size_t>(calls::Service::Connector)) ||
+           mFailing.at(static_cast<std::size_t>(calls::Service::ControllerState));
+}
+
+void PromiseChecker::takeRequestFault() {
+    auto& connector = mFailing.at(static_cast<std::size_t>(calls::Service::Connector));
+    if (connector) {
+        connector = false;
+        return;
+    }
+    mFailing.at(static_cast<std::size_t>(calls::Service::ControllerState)) = false;
+}
+
+void PromiseChecker::clearRequestFaults(bool service) {
+    mFailing.at(static_cast<std::size_t>(calls::Service::Connector)) = false;
+    if (service) {
+        mFailing.at(static_cast<std::size_t>(calls::Service::ControllerState)) = false;
+    }
+}
+
+// A dropped request is taken as made: what follows is judged as after it.
+void PromiseChecker::dropEngineReboot() {
+    takeRequestFault();
+    endError();
+    mOwed = Owed::Request;
+}
+
+void PromiseChecker::dropLastRequest() {
+    takeRequestFault();
+    mOwed = Owed::Nothing;
+    mLastControllerRequest = mClientRequest.value_or(SystemState::SystemStateSleep);
+}
+
+// At the end of the step, the requests it owed and did not make, while a failure of the
+// connector or its service was armed: one dropped for each such failure.
+void PromiseChecker::settleDroppedRequests() {
+    while (requestDroppable()) {
+        if (mOwed == Owed::EngineReboot || (mOwed == Owed::Nothing && rebootDue())) {
+            dropEngineReboot();
+        } else if (mOwed == Owed::Request) {
+            dropLastRequest();
+        } else if (mStep.begun && !mAfterReboot && !mServiceAsked) {
+            takeRequestFault();
+            mServiceAsked = true;
+            mLastControllerRequest = SystemState::SystemStateService;
+        } else if (!mStep.requests.empty()) {
+            takeRequestFault();
+            mLastControllerRequest = mStep.requests.front().state;
+            mStep.requests.pop_front();
+        } else {
+            return;
+        }
+    }
+}
+
+// An error told that the stop ends, or that a set's report began and no set holds any more: its
+// engine reboot is due, whether or not a client hears the error end.
+bool PromiseChecker::rebootDue() const {
+    return mPhase == Phase::Present && (mStopped || (running() && mFromReport && !anyCountedError()));
 }
 
 bool PromiseChecker::anyCountedError() const {

@@ -10,6 +10,7 @@
 
 #include "RunStep.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -85,12 +86,24 @@ private:
         bool clientAtBegin = false;
     };
 
+    // The platform service a lifecycle step meets armed to answer with nothing, if any: the step
+    // is then left undone.
+    std::optional<calls::Service> faultMet(Inbound::Kind step) const;
+    bool requestDroppable() const;
+    void takeRequestFault();
+    void clearRequestFaults(bool service);
+    void dropEngineReboot();
+    void dropLastRequest();
+    void settleDroppedRequests();
+    bool rebootDue() const;
+
     Result follow(const RunStep& step);
     Result followCalls(const RunStep& step);
     void followInbound(const Inbound& inbound);
     void answer(bool taken);
     Result followOutbound(const Outbound& call);
     Result followControllerCall(const Outbound& call);
+    Result judgeControllerCall(const Outbound& call);
     Result followClientCall(const Outbound& call);
     Result followRequest(const Outbound& call);
     Result followServiceRequest();
@@ -143,6 +156,8 @@ private:
     std::optional<std::int32_t> mLastControllerRequest; // since the client's last request
     std::optional<std::int32_t> mLastNotified;          // the controller's last notification, likewise
     Owed mOwed = Owed::Nothing;
+    // The platform services armed to answer their next call with nothing, by calls::Service.
+    std::array<bool, calls::serviceCount> mFailing{};
     StepOwes mStep;
     std::size_t mSteps = 0;
     std::optional<Breach> mBreach;

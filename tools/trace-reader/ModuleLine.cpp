@@ -156,6 +156,23 @@ bool refusesStep(const std::string& step, const std::string& fatalText) {
     return false;
 }
 
+bool mayLeaveStepUndone(const std::string& step, const std::string& fatalText) {
+    if (step == records::registerModule.format) {
+        return fatalText == records::noConnector.text;
+    }
+    if (step != records::connectModule.format) {
+        return false;
+    }
+    for (const records::FatalRecord* answer :
+         {&records::noConnection, &records::noErrorSet, &records::noSecondaryErrorSet, &records::noConnector,
+          &records::noControllerState}) {
+        if (fatalText == answer->text) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool secondClient(const std::string& fatalText) {
     return fatalText == records::clientAlreadySet.text;
 }

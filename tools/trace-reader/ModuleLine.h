@@ -40,6 +40,11 @@ ModuleLine recognise(const LogRecord& record);
 // before connectModule, ...).
 bool refusesStep(const std::string& step, const std::string& fatalText);
 
+// Whether a fatal record that follows the lifecycle step's trace line is one of the platform's
+// empty answers that the step may meet: registerModule asks for the connector; connectModule
+// opens the error service and its sets, then asks for the connector and its service.
+bool mayLeaveStepUndone(const std::string& step, const std::string& fatalText);
+
 // "mClient already set": a second setClient, whose client replaces the first.
 bool secondClient(const std::string& fatalText);
 

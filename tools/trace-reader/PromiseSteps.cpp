@@ -61,6 +61,33 @@ std::vector<Inbound::Kind> stepsBefore(Inbound::Kind step) {
     }
 }
 
+// The platform's empty answer that a fatal record names, if it is one.
+std::optional<calls::Service> unansweredService(const std::string& fatalText) {
+    using calls::Service;
+    static const std::pair<const chart::records::FatalRecord*, Service> answers[] = {
+        {&chart::records::noConnection, Service::Welt},
+        {&chart::records::noErrorSet, Service::PrimarySet},
+        {&chart::records::noSecondaryErrorSet, Service::SecondarySet},
+        {&chart::records::noConnector, Service::Connector},
+        {&chart::records::noControllerState, Service::ControllerState},
+    };
+    for (const auto& [record, service] : answers) {
+        if (fatalText == record->text) {
+            return service;
+        }
+    }
+    return std::nullopt;
+}
+
+// The failure the log shows as armed: the record's call answered with nothing.
+RunStep platformFault(const std::string& fatalText, calls::Service service) {
+    RunStep fault;
+    fault.command = "(the platform) " + fatalText;
+    fault.inbound.kind = Inbound::Kind::PlatformFault;
+    fault.inbound.service = service;
+    return fault;
+}
+
 const char* stepName(Inbound::Kind step) {
     switch (step) {
     case Inbound::Kind::Init:
@@ -85,6 +112,9 @@ const char* stepName(Inbound::Kind step) {
 // that the module ran is taken as confirmed, one it refused as not; the log holds no
 // confirmation. A soft-switch press is passed on as a call the checker does not judge, since
 // what answers it (the client's softswitchUnconsumed, the error sets' clearings) is not traced.
+// A platform's empty answer is read as a failure armed just before the call that met it: the
+// request whose line it follows, which is then dropped, or the lifecycle step whose line it
+// follows, which is then left undone and unconfirmed.
 struct PromiseSteps::Run {
     explicit Run(const Positions& where) : positions(where) {}
 
@@ -93,11 +123,96 @@ struct PromiseSteps::Run {
             return;
         }
         clientCameDuringError();
-        if (!breach && checker.check(*current)) {
-            breach = *checker.breach();
-            breachAt = currentAt;
-        }
+        judge(std::move(*current), currentAt);
         current.reset();
+    }
+
+    void judge(RunStep step, const Where& at) {
+        if (breach || gap) {
+            return;
+        }
+        if (undecided) {
+            held.emplace_back(std::move(step), at);
+            return;
+        }
+        if (checker.check(step)) {
+            breach = *checker.breach();
+            breachAt = at;
+        }
+    }
+
+    // A register or connect whose line a connector's or controller-state service's empty answer
+    // follows met it, unless the answer was a later request's whose line the log's levels leave
+    // out. The step after it tells: the same step run again, or one that needs it refused for
+    // want of it, shows it undone; the same step refused as done, or one that needs it run,
+    // shows it done; any other step tells nothing. Until then the steps are held; a log that ends
+    // first takes it as done.
+    struct Undecided {
+        Inbound::Kind kind = Inbound::Kind::Other;
+        std::string unanswered;
+        calls::Service service = calls::Service::Connector;
+    };
+
+    void leftUndone(const Step& step, Inbound::Kind kind) {
+        const calls::Service service = *unansweredService(step.unanswered);
+        if (service == calls::Service::Connector || service == calls::Service::ControllerState) {
+            undecided = Undecided{kind, step.unanswered, service};
+            return;
+        }
+        RunStep fault = platformFault(step.unanswered, service);
+        fault.line = static_cast<int>(step.where.line);
+        judge(std::move(fault), step.where);
+    }
+
+    void decide(Inbound::Kind next, const std::string& refusal) {
+        if (!undecided) {
+            return;
+        }
+        const bool registering = undecided->kind == Inbound::Kind::Register;
+        const bool again = next == undecided->kind;
+        const bool needsIt = registering ? next == Inbound::Kind::Connect || next == Inbound::Kind::Stop
+                                         : next == Inbound::Kind::Stop || next == Inbound::Kind::Disconnect;
+        const char* const missing =
+            registering ? chart::records::machineNotSet.text : chart::records::weltNotSet.text;
+        const char* const present =
+            registering ? chart::records::machineAlreadySet.text : chart::records::weltAlreadySet.text;
+        if ((again && refusal.empty()) || (needsIt && refusal == missing)) {
+            release(true);
+        } else if ((again && refusal == present) || (needsIt && refusal.empty())) {
+            release(false);
+        }
+    }
+
+    void release(bool undone) {
+        const Undecided step = *undecided;
+        undecided.reset();
+        std::vector<std::pair<RunStep, Where>> steps = std::move(held);
+        held.clear();
+        if (!steps.empty()) {
+            if (undone) {
+                RunStep fault = platformFault(step.unanswered, step.service);
+                fault.line = steps.front().first.line;
+                steps.insert(steps.begin(), {std::move(fault), steps.front().second});
+            } else {
+                steps.front().first.outbound.push_back(call::confirm(step.kind));
+            }
+        }
+        for (auto& [heldStep, at] : steps) {
+            judge(std::move(heldStep), at);
+        }
+    }
+
+    // A request's line that a connector's or controller-state service's empty answer follows:
+    // the request met it and was dropped.
+    void fatal(const Step& step) {
+        const auto service = unansweredService(step.name);
+        if (!current || current->outbound.empty() || !service ||
+            (*service != calls::Service::Connector && *service != calls::Service::ControllerState)) {
+            return;
+        }
+        current->outbound.pop_back();
+        RunStep fault = platformFault(step.name, *service);
+        current->nested.push_back({current->outbound.size(), fault.command, fault.inbound});
     }
 
     void open(std::string command, Inbound::Kind kind, const Step& step) {
@@ -165,7 +280,15 @@ struct PromiseSteps::Run {
         if (step.refusal.empty()) {
             connectedBefore(kind, step);
         }
+        if (!step.unanswered.empty() && step.refusal.empty()) {
+            flush();
+            decide(kind, step.refusal);
+            leftUndone(step, kind);
+            open(step.name, kind, step);
+            return;
+        }
         open(step.name, kind, step);
+        decide(kind, step.refusal);
         if (step.refusal.empty()) {
             add(call::confirm(kind));
             startUnheard = startUnheard || kind == Inbound::Kind::Disconnect;
@@ -272,10 +395,7 @@ struct PromiseSteps::Run {
     // A step the log implies before the one being gathered, checked at once.
     void checkBefore(RunStep step) {
         step.line = current ? current->line : 0;
-        if (!breach && !gap && checker.check(step)) {
-            breach = *checker.breach();
-            breachAt = currentAt;
-        }
+        judge(std::move(step), currentAt);
     }
 
     // Events that PrepareForOff defers and a stopped chart discards were held by PrepareForOff
@@ -303,6 +423,9 @@ struct PromiseSteps::Run {
     // The client that hears the next setErrorPresent may have heard no true: the last one was a
     // true that no client heard, or a disconnect dropped the client since.
     bool startUnheard = false;
+    bool afterRequest = false; // the last step handed on was a request to the controller
+    std::optional<Undecided> undecided;
+    std::vector<std::pair<RunStep, Where>> held; // from the undecided step on
     std::optional<Where> gap; // where the log first misses steps; nothing is judged from there on
 };
 
@@ -312,6 +435,7 @@ PromiseSteps::~PromiseSteps() = default;
 
 void PromiseSteps::step(const Step& step) {
     Run& run = *mRun;
+    const bool afterRequest = std::exchange(run.afterRequest, false);
     switch (step.kind) {
     case Step::Kind::Lifecycle:
         run.lifecycle(step);
@@ -323,11 +447,13 @@ void PromiseSteps::step(const Step& step) {
         if (const auto state = calls::parseSystemState(step.state)) {
             run.leavingErrorAsks(*state);
             run.add(call::requestSystemState(*state));
+            run.afterRequest = true;
         }
         return;
     }
     case Step::Kind::EngineReboot:
         run.add(call::requestEngineReboot());
+        run.afterRequest = true;
         return;
     case Step::Kind::Discarded:
         run.discarded(step);
@@ -335,6 +461,8 @@ void PromiseSteps::step(const Step& step) {
     case Step::Kind::Fatal:
         if (step.name == chart::records::clientNotSet.text) {
             run.noClient();
+        } else if (afterRequest) {
+            run.fatal(step);
         }
         return;
     default:
@@ -344,6 +472,7 @@ void PromiseSteps::step(const Step& step) {
 
 void PromiseSteps::stateChange(const StateChange& change) {
     Run& run = *mRun;
+    run.afterRequest = false;
     if (change.unseen) {
         // What the module did in the steps the log misses is not known; judging on would blame it.
         run.missesSteps(change.where);
@@ -374,6 +503,9 @@ void PromiseSteps::stateChange(const StateChange& change) {
 
 void PromiseSteps::end(std::optional<double> /*lastTime*/, const std::string& /*lastTimeText*/) {
     mRun->flush();
+    if (mRun->undecided) {
+        mRun->release(false);
+    }
 }
 
 bool PromiseSteps::broken() const {

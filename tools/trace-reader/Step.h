@@ -23,6 +23,10 @@ struct Step {
     // A lifecycle step the module refused: the text of the fatal record that follows its line.
     // A refused step changes nothing; registerModule starts a new state machine only when run.
     std::string refusal;
+    // A registerModule or connectModule followed by a platform's empty answer that it may have
+    // met: the record's text. The log alone does not always tell whether the step met it or a
+    // later request whose own line the log's levels leave out.
+    std::string unanswered;
     Where where;
     std::string timeText;
     std::optional<double> time;

@@ -61,13 +61,14 @@ void StepReader::closeEvent() {
     mEventParts.clear();
 }
 
-void StepReader::closeLifecycle(const std::string& refusal) {
+void StepReader::closeLifecycle(const std::string& refusal, const std::string& unanswered) {
     if (!mLifecycle) {
         return;
     }
     Step step = std::move(*mLifecycle);
     mLifecycle.reset();
     step.refusal = refusal;
+    step.unanswered = unanswered;
     mSink.step(step);
     // Registering creates and starts a new state machine.
     if (step.name == chart::records::registerModule.format && refusal.empty()) {
@@ -77,9 +78,11 @@ void StepReader::closeLifecycle(const std::string& refusal) {
 
 void StepReader::record(const LogRecord& record, const ModuleLine& line) {
     if (mLifecycle) {
-        // A step's refusal is written by its own task, right after its trace line.
-        closeLifecycle(line.kind == Kind::Fatal && refusesStep(mLifecycle->name, line.name) ? line.name
-                                                                                            : std::string());
+        // A step's refusal, and a platform's empty answer that left it undone, are written by its
+        // own task, right after its trace line.
+        const bool fatal = line.kind == Kind::Fatal;
+        closeLifecycle(fatal && refusesStep(mLifecycle->name, line.name) ? line.name : std::string(),
+                       fatal && mayLeaveStepUndone(mLifecycle->name, line.name) ? line.name : std::string());
     }
     switch (line.kind) {
     case Kind::Processing:

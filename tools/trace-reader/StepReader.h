@@ -27,7 +27,8 @@ private:
     void closeEvent();
     // The lifecycle step waiting for the next record, handed on; refusal: that record's text
     // where it refuses the step.
-    void closeLifecycle(const std::string& refusal = std::string());
+    void closeLifecycle(const std::string& refusal = std::string(),
+                        const std::string& unanswered = std::string());
     void openEvent(const LogRecord& record, const std::string& name);
     void moveTo(const std::string& state, const Step& cause, const std::string& event, bool unseen = false);
     Step simpleStep(const LogRecord& record, Step::Kind kind) const;

@@ -1,0 +1,211 @@
+// The promises over a platform that answers with nothing: a step or request that meets an armed
+// failure of what it needs is excused exactly that far, and nowhere else.
+#include "checked_run.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tarn::promises {
+namespace {
+
+const std::string initialised = R"(
+> init
+< host confirmInitModule
+)";
+
+struct FaultRun {
+    std::string name;
+    std::string steps;
+    std::optional<Promise> promise; // none: every promise holds
+    std::string command;            // of the step after which it broke
+};
+
+void PrintTo(const FaultRun& run, std::ostream* out) {
+    *out << run.name;
+}
+
+class PlatformFault : public ::testing::TestWithParam<FaultRun> {};
+
+TEST_P(PlatformFault, ExcusesOnlyWhatTheFailureTookAway) {
+    const FaultRun& run = GetParam();
+    const auto breach = checkRun(run.steps);
+    if (!run.promise) {
+        EXPECT_EQ(breach, std::nullopt);
+        return;
+    }
+    ASSERT_TRUE(breach.has_value());
+    EXPECT_EQ(breach->promise, run.promise) << describe(*breach);
+    EXPECT_EQ(breach->command, run.command) << describe(*breach);
+}
+
+// clang-format off
+const std::vector<FaultRun> faultRuns{
+    {"RegisterLeftUndoneThenRun", initialised + R"(
+> fail connector
+> register
+> register
+< connector setErrorHandler
+< host confirmRegisterModule
+)", std::nullopt, ""},
+    // The first armed failure in the order of a connect's calls stops it; the other stays armed.
+    {"ConnectStopsAtEachArmedFailureInTurn", initialised + R"(
+> register
+< connector setErrorHandler
+< host confirmRegisterModule
+> fail connector
+> fail welt
+> connect
+> connect
+< welt openErrorSet DaltErrorHandler
+< welt openSecondaryErrorSet DaltErrorHandler
+> connect
+< welt openErrorSet DaltErrorHandler
+< welt openSecondaryErrorSet DaltErrorHandler
+< primary subscribe DaltErrorHandler
+= primary errorsChanged
+< secondary subscribe DaltErrorHandler
+= secondary errorsChanged
+< controller setClient
+< host confirmConnectModule
+)", std::nullopt, ""},
+    // A step out of order calls nothing on the platform: the failure waits for the next call.
+    {"RefusedStepLeavesTheFailureArmed", prelude + R"(
+> fail controller
+> connect
+> request SystemStateSleep
+)", std::nullopt, ""},
+    {"RelayDroppedAndTheRequestHonouredAsMade", prelude + R"(
+> fail controller
+> request SystemStateSleep
+> request SystemStateStandby
+< controller requestSystemState SystemStateStandby
+)", std::nullopt, ""},
+    {"ServiceRequestDroppedAtTheErrorsBegin", prelude + R"(
+> fail connector
+> errors primary 2:1
+= primary errorsChanged 2:1
+< client prepareForOff
+> prepared
+< client setErrorPresent true
+< client notifySystemState SystemStateSleep
+)" + errorEnds, std::nullopt, ""},
+    {"EngineRebootDroppedWithoutAClient", prelude + R"(
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+> fail controller
+> errors primary
+= primary errorsChanged
+< controller requestSystemState SystemStateStandby
+)", std::nullopt, ""},
+    {"EngineRebootDroppedAtAStopWithoutAClient", prelude + R"(
+> client none
+> errors primary 2:1
+= primary errorsChanged 2:1
+< controller requestSystemState SystemStateService
+> fail controller
+> stop
+< host confirmStopModule
+< controller requestSystemState SystemStateStandby
+)", std::nullopt, ""},
+    {"TwoFailuresDropBothRequestsAfterTheError", prelude + errorPresent + R"(
+> fail connector
+> fail controller
+> errors primary
+= primary errorsChanged
+< client setErrorPresent false
+< client notifySystemState SystemStateSleep
+)", std::nullopt, ""},
+
+    {"StepUnconfirmedWithoutAFailure", initialised + R"(
+> register
+< connector setErrorHandler
+)", Promise::ExactlyOnce, "register"},
+    {"StepConfirmedThoughItMetAFailure", initialised + R"(
+> fail connector
+> register
+< connector setErrorHandler
+< host confirmRegisterModule
+)", Promise::ExactlyOnce, "register"},
+    {"UndoneConnectSubscribed", initialised + R"(
+> register
+< connector setErrorHandler
+< host confirmRegisterModule
+> fail controller
+> connect
+< welt openErrorSet DaltErrorHandler
+< welt openSecondaryErrorSet DaltErrorHandler
+< primary subscribe DaltErrorHandler
+= primary errorsChanged
+)", Promise::ExactlyOnce, "connect"},
+    {"TwoRequestsDroppedAfterOneFailure", prelude + R"(
+> fail connector
+> request SystemStateSleep
+> request SystemStateStandby
+)", Promise::RelayedOneForOne, "request SystemStateStandby"},
+    {"ErrorServiceFailureDropsNoRequest", prelude + R"(
+> fail welt
+> request SystemStateSleep
+)", Promise::RelayedOneForOne, "request SystemStateSleep"},
+    {"FailureTakenByTheStepThatMetIt", initialised + R"(
+> fail connector
+> register
+> register
+< connector setErrorHandler
+< host confirmRegisterModule
+> connect
+= primary errorsChanged
+= secondary errorsChanged
+< controller setClient
+< host confirmConnectModule
+> client
+> request SystemStateSleep
+)", Promise::RelayedOneForOne, "request SystemStateSleep"},
+    // A request that reached the controller found both: nothing after it is excused.
+    {"FailureTakenByTheRequestThatReachedTheController", prelude + R"(
+> fail connector
+> request SystemStateSleep
+< controller requestSystemState SystemStateSleep
+> request SystemStateStandby
+)", Promise::RelayedOneForOne, "request SystemStateStandby"},
+    // The failure is the engine reboot's, the first request of the error's end: the reboot
+    // that passed shows it was not met, and the request after it is owed.
+    {"LastRequestMissingAfterTheEngineRebootPassed", prelude + errorPresent + R"(
+> fail controller
+> errors primary
+= primary errorsChanged
+< client setErrorPresent false
+< controller requestEngineReboot
+< client notifySystemState SystemStateSleep
+)", Promise::LeavingError, "errors primary"},
+    {"EngineRebootAndLastRequestDroppedAfterOneFailure", prelude + errorPresent + R"(
+> fail controller
+> errors primary
+= primary errorsChanged
+< client setErrorPresent false
+< client notifySystemState SystemStateSleep
+)", Promise::LeavingError, "errors primary"},
+    {"ServiceRequestAndTheErrorsEndDroppedAfterOneFailure", prelude + R"(
+> client none
+> fail connector
+> errors primary 2:1
+= primary errorsChanged 2:1
+> errors primary
+= primary errorsChanged
+< controller requestSystemState SystemStateStandby
+)", Promise::FilterDuringError, "errors primary"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Runs, PlatformFault, ::testing::ValuesIn(faultRuns),
+                         [](const ::testing::TestParamInfo<FaultRun>& runInfo) {
+                             return runInfo.param.name;
+                         });
+
+} // namespace
+} // namespace tarn::promises

@@ -1,0 +1,75 @@
+# Draws the Mermaid diagrams of one Markdown file with Mermaid's command-line renderer (mmdc) in
+# headless Chromium, as a viewer draws them, and checks each picture: every diagram drew, none
+# says "Syntax error" or "Maximum text size", none is wider than MAX_WIDTH pixels where given, and
+# together they show each text of SHOWS. Included by the render tests of the simulator and of
+# the trace reader, which write the Markdown file first.
+#
+#   mermaid_renderer_found(found)      sets found to TRUE when mmdc and Chromium are there
+#   mermaid_render(MARKDOWN OUT NAME [MAX_WIDTH pixels] [SHOWS text...])
+
+find_program(MMDC mmdc)
+find_program(CHROMIUM NAMES chromium chromium-browser)
+
+function(mermaid_renderer_found found)
+    if(MMDC AND CHROMIUM)
+        set(${found} TRUE PARENT_SCOPE)
+    else()
+        set(${found} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Chromium's sandbox refuses to start as root, as CI runs; every other user keeps it.
+function(mermaid_puppeteer_config path)
+    execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(args "")
+    if(user STREQUAL "0")
+        set(args "\"--no-sandbox\"")
+    endif()
+    file(WRITE ${path} "{\"executablePath\": \"${CHROMIUM}\", \"args\": [${args}]}\n")
+endfunction()
+
+function(mermaid_render markdown out name)
+    cmake_parse_arguments(PARSE_ARGV 3 arg "" "MAX_WIDTH" "SHOWS")
+    file(MAKE_DIRECTORY ${out})
+    mermaid_puppeteer_config(${out}/puppeteer.json)
+    file(GLOB stale ${out}/${name}*.svg)
+    if(stale)
+        file(REMOVE ${stale})
+    endif()
+    execute_process(COMMAND ${MMDC} --quiet -p ${out}/puppeteer.json -i ${markdown} -o ${out}/${name}.svg
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "mmdc's exit status is ${status}:\n${output}${errors}")
+    endif()
+    file(READ ${markdown} text)
+    string(REGEX MATCHALL "```mermaid" fences "${text}")
+    list(LENGTH fences diagrams)
+    file(GLOB drawn ${out}/${name}-*.svg)
+    list(LENGTH drawn count)
+    if(NOT count EQUAL diagrams OR count EQUAL 0)
+        message(FATAL_ERROR "${count} pictures for ${diagrams} diagrams")
+    endif()
+    set(pictures "")
+    foreach(svg ${drawn})
+        file(READ ${svg} picture)
+        foreach(refusal "Syntax error" "Maximum text size")
+            string(FIND "${picture}" "${refusal}" at)
+            if(NOT at EQUAL -1)
+                message(FATAL_ERROR "${svg} says ${refusal}")
+            endif()
+        endforeach()
+        # Drawn wider than the renderer's default width, a picture is scaled down and its text small.
+        if(DEFINED arg_MAX_WIDTH AND picture MATCHES "max-width: ([0-9.]+)px")
+            if(CMAKE_MATCH_1 GREATER arg_MAX_WIDTH)
+                message(FATAL_ERROR "${svg} is ${CMAKE_MATCH_1} pixels wide, more than ${arg_MAX_WIDTH}")
+            endif()
+        endif()
+        string(APPEND pictures "${picture}")
+    endforeach()
+    foreach(shown ${arg_SHOWS})
+        string(FIND "${pictures}" "${shown}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "no picture shows ${shown}")
+        endif()
+    endforeach()
+endfunction()
