@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace tarn::dvcprx::dalt_mirel {
@@ -41,6 +42,7 @@ protected:
     void TearDown() override {
         resetConnector();
         setConnectorCallObserver({});
+        setRequestAnswerObserver({});
         setConnector(nullptr);
     }
 };
@@ -124,6 +126,53 @@ TEST_F(ConnectorTest, AFailedLookupAnswersNothingOnceAndResetDisarmsIt) {
     setConnector(nullptr);
     EXPECT_NE(IConnector::getConnector(), nullptr);
     EXPECT_NE(IConnector::getConnector()->getControllerState(), nullptr);
+}
+
+// An armed answer notifies the held client from inside the next request, before it returns and
+// after the request is observed; the request after it is not answered.
+TEST_F(ConnectorTest, AnArmedAnswerNotifiesFromInsideTheNextRequestOnly) {
+    struct Case {
+        RequestAnswer answer;
+        SystemState notified;
+    };
+    const Case cases[] = {
+        {{RequestAnswer::Kind::Echo}, SystemStateStandby},
+        {{RequestAnswer::Kind::Given, SystemStateReboot}, SystemStateReboot},
+    };
+    for (const Case& test : cases) {
+        std::vector<std::string> heard;
+        setConnectorCallObserver([&](const ConnectorCall&) { heard.emplace_back("request"); });
+        setRequestAnswerObserver(
+            [&](SystemState state) { heard.push_back("answer " + std::to_string(state)); });
+        const auto client = std::make_shared<MockControllerStateClient>();
+        const auto service = IConnector::getConnector()->getControllerState();
+        service->setClient(client);
+        heard.clear();
+        answerNextRequest(test.answer);
+        EXPECT_CALL(*client, notifySystemState(test.notified)).WillOnce([&] {
+            heard.emplace_back("notified");
+        });
+
+        service->requestSystemState(SystemStateStandby);
+        service->requestSystemState(SystemStateStandby);
+        EXPECT_EQ(heard, (std::vector<std::string>{"request", "answer " + std::to_string(test.notified),
+                                                   "notified", "request"}));
+        EXPECT_EQ(nextRequestAnswer().kind, RequestAnswer::Kind::None);
+        resetConnector();
+    }
+}
+
+// With no client to notify the answer is spent all the same; a reset disarms one.
+TEST_F(ConnectorTest, AnAnswerWithoutAClientIsSpentAndResetDisarmsIt) {
+    const auto service = IConnector::getConnector()->getControllerState();
+    answerNextRequest({RequestAnswer::Kind::Echo});
+    service->requestSystemState(SystemStateStandby);
+    EXPECT_EQ(nextRequestAnswer().kind, RequestAnswer::Kind::None);
+
+    answerNextRequest({RequestAnswer::Kind::Given, SystemStateShutdown});
+    EXPECT_EQ(nextRequestAnswer().kind, RequestAnswer::Kind::Given);
+    resetConnector();
+    EXPECT_EQ(nextRequestAnswer().kind, RequestAnswer::Kind::None);
 }
 
 } // namespace

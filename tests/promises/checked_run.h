@@ -3,7 +3,6 @@
 // module's call above it.
 #pragma once
 
-#include <CommandParser.h>
 #include <PromiseChecker.h>
 #include <TranscriptSteps.h>
 
@@ -22,22 +21,15 @@ inline std::optional<Breach> checkRun(const std::string& transcript) {
     std::vector<RunStep> steps;
     std::string command;
     std::vector<std::string> lines;
-    std::vector<NestedInbound> nested;
     bool open = false;
     const auto close = [&] {
         if (open) {
             steps.push_back(sim::stepFromLines(command, lines));
-            steps.back().nested = nested;
         }
         lines.clear();
-        nested.clear();
     };
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind(">> ", 0) == 0) {
-            const std::string call = line.substr(3);
-            const std::size_t made = sim::stepFromLines("", lines).outbound.size();
-            nested.push_back({made, call, sim::inboundOf(sim::parseScenarioLine(call).command)});
-        } else if (line.rfind("> ", 0) == 0) {
+        if (line.rfind("> ", 0) == 0) {
             close();
             command = line.substr(2);
             open = true;

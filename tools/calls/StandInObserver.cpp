@@ -68,7 +68,11 @@ Outbound callOf(const welt::Call& call) {
 
 } // namespace
 
-StandInObserver::StandInObserver(CallSink sink) {
+StandInObserver::StandInObserver(CallSink sink, InsideCallSink inside) {
+    if (inside) {
+        connector::setRequestAnswerObserver(
+            [inside](connector::SystemState state) { inside(controllerStateCommand(state)); });
+    }
     vusk::setConfirmationListener([sink](vusk::Module&, vusk::Confirmation confirmation) {
         sink(call::confirm(stepOf(confirmation)));
     });
@@ -88,6 +92,7 @@ StandInObserver::StandInObserver(CallSink sink) {
 }
 
 StandInObserver::~StandInObserver() {
+    connector::setRequestAnswerObserver({});
     welt::setReportObserver({});
     welt::setCallObserver({});
     connector::setConnectorCallObserver({});

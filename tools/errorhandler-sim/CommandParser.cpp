@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 
+#include <InsideCalls.h>
 #include <ShownText.h>
 #include <SystemStateNames.h>
 #include <Words.h>
@@ -288,6 +289,11 @@ ScenarioLine parseScenarioLine(std::string_view text) {
     }
     if (text.front() == '#') {
         line.comment = std::string(trim(text.substr(1)));
+        return line;
+    }
+    if (calls::readInsideCallLine(text)) {
+        line.kind = ScenarioLine::Kind::Expectation;
+        line.expectation = std::string(text);
         return line;
     }
     switch (text.front()) {

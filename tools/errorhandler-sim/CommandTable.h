@@ -9,7 +9,7 @@
 
 #include <Inbound.h>
 
-#include <IErrorHandlerClient.h>
+#include <AnsweringClient.h>
 #include <tarn/iface/vusk/IModule.h>
 
 #include <memory>
@@ -51,7 +51,7 @@ struct Drawing {
 // What perform works on: the module (null once unloaded) and the simulated client.
 struct CommandTarget {
     iface::vusk::IModule* module = nullptr;
-    std::shared_ptr<dvcprx::dalt_mirel::IErrorHandlerClient> client;
+    std::shared_ptr<calls::AnsweringClient> client;
 };
 
 struct CommandRow {

@@ -1,7 +1,10 @@
 #include "MermaidWriter.h"
 
+#include "CommandParser.h"
 #include "CommandTable.h"
 #include "TraceNote.h"
+
+#include <InsideCalls.h>
 
 #include <algorithm>
 #include <records.h>
@@ -341,6 +344,10 @@ private:
             drawComment({item.text});
             return;
         }
+        if (const auto inside = calls::readInsideCallLine(item.text)) {
+            drawInsideCall(*inside);
+            return;
+        }
         const auto [marker, rest] = firstWord(item.text);
         if (marker == "~") {
             drawTrace(firstWord(rest).second, item.printed);
@@ -359,6 +366,19 @@ private:
         } else if (marker == "!") {
             mDiagram.draw(mBand, "Note over Module: " + label(rest, kLabelWidth));
         }
+    }
+
+    // A call into the module made from inside its call, drawn as its command would be.
+    void drawInsideCall(const std::string& command) {
+        const ScenarioLine line = parseScenarioLine(command);
+        if (line.kind != ScenarioLine::Kind::Command) {
+            return;
+        }
+        const Drawing& drawing = line.command.row->drawing;
+        const std::string arguments =
+            line.command.arguments.empty() ? std::string() : ' ' + line.command.arguments;
+        mDiagram.message(mBand, participantName(drawing.from), "Module",
+                         std::string(drawing.call) + arguments);
     }
 
     // A trace line: a short note when printed, and a note at each change of state either way.

@@ -13,8 +13,10 @@ namespace tarn::sim {
 namespace connector = dvcprx::dalt_mirel;
 
 ModuleCommands::ModuleCommands(hostkit::ActiveObjectWatch& gate, Recorder& recorder)
-    : mGate(gate), mClient(std::make_shared<calls::RecordingClient>(
-                       [&recorder](const calls::Outbound& call) { recorder.emit(calls::lineOf(call)); })) {}
+    : mGate(gate),
+      mClient(std::make_shared<calls::AnsweringClient>(
+          [&recorder](const calls::Outbound& call) { recorder.emit(calls::lineOf(call)); },
+          [&recorder](const std::string& command) { recorder.emit(calls::insideCallLine(command)); })) {}
 
 ModuleCommands::~ModuleCommands() {
     if (mModule != nullptr) {

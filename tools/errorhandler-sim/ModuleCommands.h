@@ -10,7 +10,7 @@
 #include "Recorder.h"
 #include "Simulation.h"
 
-#include <RecordingClient.h>
+#include <AnsweringClient.h>
 #include <tarn/hostkit/ActiveObjectWatch.h>
 #include <tarn/iface/vusk/IModule.h>
 
@@ -40,8 +40,9 @@ public:
 private:
     hostkit::ActiveObjectWatch& mGate;
     iface::vusk::IModule* mModule = nullptr;
-    // The client as the simulator plays it: it records what it hears and does nothing else.
-    std::shared_ptr<calls::RecordingClient> mClient;
+    // The client as the simulator plays it: it records what it hears, and answers prepareForOff
+    // from inside the callback when a command arms it.
+    std::shared_ptr<calls::AnsweringClient> mClient;
 };
 
 } // namespace tarn::sim

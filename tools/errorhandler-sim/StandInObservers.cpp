@@ -9,7 +9,8 @@ namespace tarn::sim {
 
 StandInObservers::StandInObservers(Recorder& recorder, bool traceLocation, std::function<void()> onAssertion,
                                    fen::rask::Sink alsoTo)
-    : mCalls([&recorder](const calls::Outbound& call) { recorder.emit(calls::lineOf(call)); }) {
+    : mCalls([&recorder](const calls::Outbound& call) { recorder.emit(calls::lineOf(call)); },
+             [&recorder](const std::string& command) { recorder.emit(calls::insideCallLine(command)); }) {
     fen::rask::setSink([&recorder, traceLocation, alsoTo](const fen::rask::Record& record) {
         if (!record.fatal && !isTraceLevelShown(record.level)) {
             recorder.emitUnprinted(recordLine(record, traceLocation));

@@ -4,6 +4,7 @@
 #include "CommandTable.h"
 
 #include <CallText.h>
+#include <InsideCalls.h>
 
 namespace tarn::sim {
 
@@ -44,6 +45,11 @@ promises::RunStep stepFromLines(const std::string& command, const std::vector<st
     for (const std::string& line : lines) {
         if (auto call = calls::readLine(line)) {
             step.outbound.push_back(std::move(*call));
+        } else if (auto inside = calls::readInsideCallLine(line)) {
+            const ScenarioLine nested = parseScenarioLine(*inside);
+            if (nested.kind == ScenarioLine::Kind::Command) {
+                step.nested.push_back({step.outbound.size(), *inside, inboundOf(nested.command)});
+            }
         }
     }
     return step;

@@ -1,6 +1,8 @@
 // Reads a simulator run back as promise-checker steps: each recorded command, read by the
 // scenario parser, with the lines that followed it ("< client setErrorPresent true",
-// "= primary errorsChanged 2:1", ...). Trace lines and records are not calls and are left out.
+// "= primary errorsChanged 2:1", ...) and the calls made into the module from inside its calls
+// (">> prepared"), each after the calls above it. Trace lines and records are not calls and are
+// left out.
 #pragma once
 
 #include "Command.h"

@@ -38,6 +38,8 @@ const std::vector<std::string> fixedLetters{
     "prepared",
     "softswitch",
     "controller device 1 2",
+    "client answers at once",
+    "controller echoes state",
 };
 
 // Each makes the platform's next such call answer with nothing.

@@ -2,9 +2,9 @@
 
 #include "ChartKey.h"
 
+#include <AnsweringClient.h>
 #include <CommandParser.h>
 #include <CommandTable.h>
-#include <RecordingClient.h>
 #include <TranscriptSteps.h>
 #include <errorhandler.h>
 #include <errorstate.h>
@@ -68,13 +68,25 @@ const sim::Command& commandOf(const std::string& letter) {
 } // namespace
 
 // Fatal records are written whatever the levels; a run has no use for any record.
-Observations::Observations() : mStandIns([this](const Outbound& call) { add(call); }) {
+Observations::Observations()
+    : mStandIns([this](const Outbound& call) { add(call); },
+                [this](const std::string& command) { addInside(command); }) {
     fen::rask::setLevels("none");
     fen::rask::setSink([](const fen::rask::Record&) {});
 }
 
 Observations::~Observations() {
     fen::rask::setSink({});
+}
+
+void Observations::addInside(const std::string& command) {
+    mInside.push_back({mCalls.size(), command, sim::inboundOf(commandOf(command))});
+}
+
+std::vector<promises::NestedInbound> Observations::takeInside() {
+    std::vector<promises::NestedInbound> inside;
+    inside.swap(mInside);
+    return inside;
 }
 
 std::vector<Outbound> Observations::take() {
@@ -86,8 +98,9 @@ std::vector<Outbound> Observations::take() {
 // The module object takes its active object from the factory installed while it is built.
 ModuleRun::ModuleRun(Observations& observations)
     : mObservations(observations), mActiveObject(std::make_shared<QueueActiveObject>()),
-      mClient(std::make_shared<calls::RecordingClient>(
-          [&observations](const Outbound& call) { observations.add(call); })) {
+      mClient(std::make_shared<calls::AnsweringClient>(
+          [&observations](const Outbound& call) { observations.add(call); },
+          [&observations](const std::string& command) { observations.addInside(command); })) {
     iface::ao::setObjectFactory(std::make_shared<QueueObjectFactory>(mActiveObject));
     mModule = std::make_unique<dalt_mirel::ErrorHandlerModule>();
     iface::ao::setObjectFactory(nullptr);
@@ -110,6 +123,7 @@ std::optional<promises::Breach> ModuleRun::play(const std::string& letter) {
     command.row->perform(sim::CommandTarget{mModule.get(), mClient}, command);
     mActiveObject->runUntilIdle();
     step.outbound = mObservations.take();
+    step.nested = mObservations.takeInside();
     std::optional<promises::Breach> breach = mChecker.check(step);
     mLastCalls = std::move(step.outbound);
     return breach;
@@ -130,6 +144,20 @@ std::string ModuleRun::stateKey(bool platformFaults) {
           dalt_mirel::failsNext(dalt_mirel::Lookup::GetConnector),
           dalt_mirel::failsNext(dalt_mirel::Lookup::GetControllerState)}) {
         key += fails ? '1' : '0';
+    }
+    // The answers armed: the client's to prepareForOff, the controller's to a request.
+    key += mClient->answersNextPrepareForOff() ? " P" : " -";
+    const dalt_mirel::RequestAnswer answer = dalt_mirel::nextRequestAnswer();
+    switch (answer.kind) {
+    case dalt_mirel::RequestAnswer::Kind::None:
+        key += '-';
+        break;
+    case dalt_mirel::RequestAnswer::Kind::Echo:
+        key += 'E';
+        break;
+    case dalt_mirel::RequestAnswer::Kind::Given:
+        key += 'G' + std::to_string(answer.state);
+        break;
     }
     key += " |";
     const auto handler = mModule->errorHandler();
@@ -170,6 +198,7 @@ void ModuleRun::tearDown() {
     welt::reset();
     mModule.reset();
     mObservations.take();
+    mObservations.takeInside();
     if (!released.expired()) {
         fail("the handler outlived its run");
     }

@@ -1,7 +1,8 @@
 // One sequence of inbound calls on a module object that starts from nothing: the module's own
 // class and lifecycle tasks, its real handler and statechart on a queue active object, the
 // stand-in error service, connector and module host library, and a client that records what it
-// hears. After each step the queue is run empty and the promise checker reads what the module did.
+// hears (and answers prepareForOff from the callback when a letter arms it). After each step the queue is run
+// empty and the promise checker reads what the module did.
 //
 // The stand-ins are process-wide, so one run exists at a time in a process. The destructor tears
 // everything down (the statechart stopped and released, the stand-ins reset) and ends the
@@ -22,8 +23,11 @@
 namespace tarn::dvcprx::dalt_mirel {
 class ErrorHandler;
 class ErrorHandlerModule;
-class IErrorHandlerClient;
 } // namespace tarn::dvcprx::dalt_mirel
+
+namespace tarn::calls {
+class AnsweringClient;
+} // namespace tarn::calls
 
 namespace tarn::explorer {
 
@@ -37,10 +41,14 @@ public:
     Observations& operator=(const Observations&) = delete;
 
     void add(promises::Outbound call) { mCalls.push_back(std::move(call)); }
+    // A call into the module made from inside one of its calls, after the calls added so far.
+    void addInside(const std::string& command);
     std::vector<promises::Outbound> take();
+    std::vector<promises::NestedInbound> takeInside();
 
 private:
     std::vector<promises::Outbound> mCalls;
+    std::vector<promises::NestedInbound> mInside;
     calls::StandInObserver mStandIns;
 };
 
@@ -68,7 +76,7 @@ private:
     Observations& mObservations;
     const std::shared_ptr<QueueActiveObject> mActiveObject;
     std::unique_ptr<dvcprx::dalt_mirel::ErrorHandlerModule> mModule;
-    std::shared_ptr<dvcprx::dalt_mirel::IErrorHandlerClient> mClient;
+    std::shared_ptr<calls::AnsweringClient> mClient;
     promises::PromiseChecker mChecker;
     std::vector<promises::Outbound> mLastCalls;
 };

@@ -3,8 +3,12 @@
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/iface/standin/Installed.h>
 
+#include <IControllerStateClient.h>
+
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace tarn::dvcprx::dalt_mirel {
 
@@ -17,6 +21,9 @@ struct ConnectorState {
     iface::standin::Installed<IControllerStateClient> client;
     iface::standin::InstalledObserver<std::function<void(const ConnectorCall&)>> observer;
     std::array<std::atomic<bool>, 2> failing{}; // by Lookup
+    iface::standin::InstalledObserver<std::function<void(SystemState)>> answerObserver;
+    std::mutex answerMutex;
+    RequestAnswer answer;
 };
 
 ConnectorState& connectorState() {
@@ -44,6 +51,29 @@ void observe(ConnectorCall::Kind kind, SystemState systemState = SystemState{}) 
     }
 }
 
+RequestAnswer takeAnswer() {
+    ConnectorState& state = connectorState();
+    const std::lock_guard<std::mutex> lock(state.answerMutex);
+    return std::exchange(state.answer, RequestAnswer{});
+}
+
+// The armed answer to a request, made before the request returns.
+void answer(SystemState requested) {
+    const RequestAnswer armed = takeAnswer();
+    if (armed.kind == RequestAnswer::Kind::None) {
+        return;
+    }
+    const std::shared_ptr<IControllerStateClient> client = connectorState().client.get();
+    if (!client) {
+        return;
+    }
+    const SystemState notified = armed.kind == RequestAnswer::Kind::Echo ? requested : armed.state;
+    if (const auto observer = connectorState().answerObserver.get()) {
+        (*observer)(notified);
+    }
+    client->notifySystemState(notified);
+}
+
 class BuiltInControllerState : public IControllerState {
 public:
     std::string serviceName() const override { return "Dalt_Mirel2.controllerstate"; }
@@ -55,6 +85,7 @@ public:
 
     void requestSystemState(SystemState state) override {
         observe(ConnectorCall::Kind::RequestSystemState, state);
+        answer(state);
     }
 
     void requestEngineReboot() override { observe(ConnectorCall::Kind::RequestEngineReboot); }
@@ -115,7 +146,24 @@ bool failsNext(Lookup lookup) {
     return failing(lookup);
 }
 
+void answerNextRequest(RequestAnswer answer) {
+    ConnectorState& state = connectorState();
+    const std::lock_guard<std::mutex> lock(state.answerMutex);
+    state.answer = answer;
+}
+
+RequestAnswer nextRequestAnswer() {
+    ConnectorState& state = connectorState();
+    const std::lock_guard<std::mutex> lock(state.answerMutex);
+    return state.answer;
+}
+
+void setRequestAnswerObserver(std::function<void(SystemState)> observer) {
+    connectorState().answerObserver.install(std::move(observer));
+}
+
 void resetConnector() {
+    answerNextRequest({});
     connectorState().server.install(nullptr);
     connectorState().client.install(nullptr);
     for (std::atomic<bool>& armed : connectorState().failing) {

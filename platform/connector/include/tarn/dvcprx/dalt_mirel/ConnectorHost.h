@@ -37,7 +37,26 @@ TARN_CONNECTOR_API void failNext(Lookup lookup);
 // Whether the next such call will answer with nothing.
 TARN_CONNECTOR_API bool failsNext(Lookup lookup);
 
-// Drops what the built-in connector and its service hold, and disarms every failNext.
+// How the built-in controller-state service answers the next requestSystemState: not at all, or
+// from inside the call, as a controller may, by notifying its client (if it holds one) of the
+// requested state or of a given one before the call returns.
+struct RequestAnswer {
+    enum class Kind { None, Echo, Given };
+    Kind kind = Kind::None;
+    SystemState state{}; // Given
+};
+
+// Arms the answer to the next requestSystemState; the calls after it are not answered, and
+// arming again replaces the armed answer.
+TARN_CONNECTOR_API void answerNextRequest(RequestAnswer answer);
+// The answer armed for the next requestSystemState.
+TARN_CONNECTOR_API RequestAnswer nextRequestAnswer();
+// Called with the state just before the service notifies it from inside a requestSystemState, on
+// the caller's thread; empty removes it.
+TARN_CONNECTOR_API void setRequestAnswerObserver(std::function<void(SystemState)> observer);
+
+// Drops what the built-in connector and its service hold, disarms every failNext and the answer
+// to the next request.
 TARN_CONNECTOR_API void resetConnector();
 
 } // namespace tarn::dvcprx::dalt_mirel
