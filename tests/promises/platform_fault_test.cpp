@@ -44,6 +44,38 @@ TEST_P(PlatformFault, ExcusesOnlyWhatTheFailureTookAway) {
 
 // clang-format off
 const std::vector<FaultRun> faultRuns{
+    // A stop during an error whose engine reboot and last request both meet a failure: the client's
+    // last state comes after them, so the error has ended by then.
+    {"StopWithRebootAndLastRequestDroppedEndsTheErrorFirst", initialised + R"(
+> register
+< connector setErrorHandler
+< host confirmRegisterModule
+> connect
+< welt openErrorSet DaltErrorHandler
+< welt openSecondaryErrorSet DaltErrorHandler
+< primary subscribe DaltErrorHandler
+= primary errorsChanged
+< secondary subscribe DaltErrorHandler
+= secondary errorsChanged
+< controller setClient
+< host confirmConnectModule
+> errors primary 2:1:/engine/fuser
+= primary errorsChanged 2:1:/engine/fuser
+< controller requestSystemState SystemStateService
+! fatal mClient not set
+! fatal mClient not set
+! fatal mClient not set
+> client
+> fail connector
+> fail controller
+> controller state SystemStateStandby
+> stop
+< host confirmStopModule
+< client setErrorPresent false
+! fatal IConnector::getConnector returned null
+! fatal getControllerState returned null
+< client notifySystemState SystemStateStandby
+)", std::nullopt, ""},
     {"RegisterLeftUndoneThenRun", initialised + R"(
 > fail connector
 > register

@@ -459,6 +459,7 @@ PromiseChecker::Result PromiseChecker::followServiceRequest() {
 
 PromiseChecker::Result PromiseChecker::followNotification(const Outbound& call) {
     const std::int32_t state = call.state;
+    settleDroppedExit();
     if (inError() && !isOneOf(state, {SystemState::SystemStateSleep, SystemState::SystemStateReboot,
                                       SystemState::SystemStateShutdown})) {
         return Broken{Promise::FilterDuringError,
@@ -895,6 +896,17 @@ void PromiseChecker::dropLastRequest() {
     takeRequestFault();
     mOwed = Owed::Nothing;
     mLastControllerRequest = mClientRequest.value_or(SystemState::SystemStateSleep);
+}
+
+// The error's exit tells the client its last state after the engine reboot and the last request:
+// where a failure was armed for them and they did not come, they were dropped before it.
+void PromiseChecker::settleDroppedExit() {
+    if (mOwed == Owed::EngineReboot && requestDroppable()) {
+        dropEngineReboot();
+    }
+    if (mOwed == Owed::Request && requestDroppable()) {
+        dropLastRequest();
+    }
 }
 
 // At the end of the step, the requests it owed and did not make, while a failure of the

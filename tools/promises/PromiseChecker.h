@@ -94,6 +94,7 @@ private:
     void clearRequestFaults(bool service);
     void dropEngineReboot();
     void dropLastRequest();
+    void settleDroppedExit();
     void settleDroppedRequests();
     bool rebootDue() const;
 
