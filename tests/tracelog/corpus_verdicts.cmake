@@ -146,15 +146,16 @@ foreach(levels "1,2,3" "1,2" "1")
                 line_bounds(start end "${text}" ${at})
                 string(SUBSTRING "${text}" 0 ${start} head)
                 string(SUBSTRING "${text}" ${end} -1 tail)
-                # Where the error's setErrorPresent(false) found no client, no client heard the
-                # error end: the request that follows the reboot is then one let through during it.
+                # Where the error's setErrorPresent(false) found no client after a disconnect
+                # dropped the one that heard its start, nobody heard the error end: the request
+                # that follows the reboot is then one let through during it.
                 set(promise "3 \\(leaving an error\\)")
                 math(EXPR before "${start} - 1")
                 line_bounds(previous ignored "${text}" ${before})
                 math(EXPR length "${start} - ${previous}")
                 string(SUBSTRING "${text}" ${previous} ${length} previous_line)
                 if(previous_line MATCHES "\\| ${client_not_set}\n$")
-                    set(promise "2 \\(filter during an error\\)")
+                    set(promise "[23] \\((filter during|leaving) an error\\)")
                 endif()
                 expect_breach("${name}, without the engine reboot of line ${line}"
                     "${WORK}/${base}-${suffix}-no-reboot.log" "${head}${tail}" "${promise}")

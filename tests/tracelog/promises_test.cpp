@@ -67,6 +67,43 @@ TEST(PromisesTest, ARequestPassedOnDuringAnErrorBreaksTheFilter) {
     EXPECT_THAT(log.summary.str(), HasSubstr("promise 2 (filter during an error) broken at line"));
 }
 
+// Without a client each setErrorPresent is followed by "mClient not set": the chart's moves
+// still tell where the error began and ended, and what the module did in it is judged so.
+TEST(PromisesTest, AnErrorThatNoClientHeardIsJudgedAsAnError) {
+    const std::string noClient = record("10:00:02.000", 0, records::clientNotSet.text);
+    const std::string unheardError =
+        registered("10:00:00.000") +
+        event("10:00:01.000", "EvRequestSystemState", noError, noError,
+              textOf(records::stateRequested, "SystemStateShutdown")) +
+        record("10:00:01.000", 2, textOf(records::systemStateRequest, "SystemStateShutdown")) +
+        event("10:00:02.000", "EvErrorAdded", noError, present, textOf(records::errorAdded, 1)) + noClient +
+        noClient +
+        event("10:00:03.000", "EvRequestSystemState", present, present,
+              textOf(records::stateRequested, "SystemStateStandby"));
+    const std::string heldToTheEnd =
+        lastErrorGone + noClient + record("10:00:04.000", 2, textOf(records::engineRebootRequest)) +
+        record("10:00:04.000", 2, textOf(records::systemStateRequest, "SystemStateStandby")) + noClient;
+    const struct {
+        const char* name;
+        std::string log;
+        bool broken;
+    } cases[] = {
+        {"the request held until the error ends", unheardError + heldToTheEnd, false},
+        {"the request passed on during the error",
+         unheardError + record("10:00:03.000", 2, textOf(records::systemStateRequest, "SystemStateStandby")) +
+             heldToTheEnd,
+         true},
+    };
+    for (const auto& testCase : cases) {
+        const ReadLog log({testCase.log}, withPromises());
+        EXPECT_EQ(log.broken, testCase.broken) << testCase.name << "\n" << log.summary.str();
+        if (testCase.broken) {
+            EXPECT_THAT(log.summary.str(), HasSubstr("promise 2 (filter during an error) broken at line"))
+                << testCase.name;
+        }
+    }
+}
+
 TEST(PromisesTest, StopsJudgingWhereTheLogMissesSteps) {
     // Lines lost after the error was present: the last error went, with its engine reboot and
     // requests, where the log does not show it; the next event finds the chart back at rest.

@@ -106,9 +106,9 @@ const char* stepName(Inbound::Kind step) {
 // The step being gathered, checked once the next one starts. The log shows the module's
 // lifecycle steps and the chart's events as inbound calls; the handler's requests to the
 // controller as they are traced; the client's prepareForOff and setErrorPresent as the chart's
-// moves imply them (entering PrepareForOff, entering and leaving ErrorPresent), less each
-// setErrorPresent that a "mClient not set" right after it shows no client heard (and a client
-// that heard the end of an error but not its start registered during it). A lifecycle step
+// moves imply them (entering PrepareForOff, entering and leaving ErrorPresent), whether or not
+// a client heard them (a client that heard the end of an error but not its start, after a
+// disconnect dropped the one before, registered during it). A lifecycle step
 // that the module ran is taken as confirmed, one it refused as not; the log holds no
 // confirmation. A soft-switch press is passed on as a call the checker does not judge, since
 // what answers it (the client's softswitchUnconsumed, the error sets' clearings) is not traced.
@@ -360,21 +360,22 @@ struct PromiseSteps::Run {
         checkBefore(std::move(entered));
     }
 
-    // The module writes "mClient not set" where a client call finds none, for instance after a
-    // disconnect dropped the client. Right after a setErrorPresent that the chart's move implies,
-    // it says that no client heard it.
+    // The module writes "mClient not set" where a client call finds none. A setErrorPresent
+    // that found none is still passed on, since it is the only mark the log leaves of the chart's
+    // move and the requests are judged against it; all but the end of an error after a
+    // disconnect dropped the client that heard its start: nobody heard either, and the engine
+    // reboot that follows ends the error for the promises.
     void noClient() {
-        if (!current || gap || current->outbound.empty() ||
-            current->outbound.back().kind != Outbound::Kind::SetErrorPresent) {
+        if (!startUnheard || !current || gap || current->outbound.empty() ||
+            !current->outbound.back().is(Outbound::Kind::SetErrorPresent, false)) {
             return;
         }
-        startUnheard = current->outbound.back().present;
         current->outbound.pop_back();
     }
 
-    // A client heard an error's end whose start it did not hear: it registered during the error,
-    // which the log does not show (a client's registration is not traced), before the step that
-    // ended it.
+    // An error's end after a disconnect dropped the client that heard its start: whoever heard
+    // it registered during the error, which the log does not show (a client's registration is
+    // not traced), before the step that ended it.
     void clientCameDuringError() {
         const bool endHeard =
             std::any_of(current->outbound.begin(), current->outbound.end(), [](const Outbound& call) {
@@ -420,8 +421,8 @@ struct PromiseSteps::Run {
     std::string startsAfter;  // the last step that ran before the log starts; empty: none
     bool connectOpen = false; // and whether it was connectModule is not known yet
     bool clientRequestSeen = false;
-    // The client that hears the next setErrorPresent may have heard no true: the last one was a
-    // true that no client heard, or a disconnect dropped the client since.
+    // The client that hears the next setErrorPresent may have heard no true: a disconnect dropped
+    // the client since the last one.
     bool startUnheard = false;
     bool afterRequest = false; // the last step handed on was a request to the controller
     std::optional<Undecided> undecided;
