@@ -237,8 +237,8 @@ struct OneLineRun {
 };
 
 // Every command as its row writes it reaches the simulation as that row, and with an argument
-// too few or too many it is refused with its usage: on its own ("usage: request STATE"), or
-// among the forms of the commands that share its first word.
+// too few or too many it is refused with its usage ("usage: request STATE"), or with the forms
+// of the commands that share its first word where another of them may have been meant.
 TEST(EveryCommandTest, IsReadAsItsRowWritesItAndRefusedWithItsUsageOtherwise) {
     for (const CommandRow& row : commandTable()) {
         SCOPED_TRACE(row.syntax);
@@ -255,11 +255,15 @@ TEST(EveryCommandTest, IsReadAsItsRowWritesItAndRefusedWithItsUsageOtherwise) {
 
         const std::string& word = written.words.front();
         const std::string usage(row.syntax);
-        const auto usageShown =
-            rowsStartingWith(word) == 1
-                ? ::testing::Matcher<std::string>(HasSubstr("usage: " + usage))
-                : ::testing::AnyOf(HasSubstr("usage: " + usage),
-                                   ::testing::AllOf(HasSubstr(word + " needs one of: "), HasSubstr(usage)));
+        // After a one-word command with other forms, a word where it takes none, or no word where
+        // it takes some, may have been meant as another form: the message lists them all.
+        const bool amongForms = rowsStartingWith(word) > 1 && written.words.size() == 1;
+        const auto usageShown = [&](std::size_t count) {
+            return amongForms && (count == 0 || written.arguments.empty())
+                       ? ::testing::Matcher<std::string>(
+                             ::testing::AllOf(HasSubstr(word + " needs one of: "), HasSubstr(usage)))
+                       : ::testing::Matcher<std::string>(HasSubstr("usage: " + usage));
+        };
         // The arguments before "[ERROR ...]" are all needed; the errors may be none.
         const std::size_t needed = written.arguments.size() - (written.variadic ? 1 : 0);
         std::vector<std::size_t> wrongCounts;
@@ -273,7 +277,7 @@ TEST(EveryCommandTest, IsReadAsItsRowWritesItAndRefusedWithItsUsageOtherwise) {
             const OneLineRun refused(written.line(count));
             SCOPED_TRACE(written.line(count));
             EXPECT_EQ(refused.status, 2);
-            EXPECT_THAT(refused.diagnostics, ::testing::AllOf(StartsWith("row.txt:1: "), usageShown));
+            EXPECT_THAT(refused.diagnostics, ::testing::AllOf(StartsWith("row.txt:1: "), usageShown(count)));
             EXPECT_TRUE(refused.simulation.executed.empty());
         }
     }
