@@ -72,7 +72,7 @@ const std::vector<Row> rows{
 
     // Error present
     {"EntryWithoutSleep", {entry[0], call(notifySystemState(SystemStateStandby))}, "ErrorPresent", "setErrorPresent(true) not followed by notifySystemState(SystemStateSleep)"},
-    {"StandbyPassesDuringError", {entry[0], entry[1], call(requestSystemState(SystemStateStandby))}, "ErrorPresent", "a system state other than reboot or shutdown passed while an error is present"},
+    {"StandbyPassesDuringError", {entry[0], entry[1], call(requestSystemState(SystemStateStandby))}, "ErrorPresent", "a system state that waits for the error's end passed while an error is present"},
     {"ErrorPresentTwice", {entry[0], entry[1], entry[0]}, "ErrorPresent", "setErrorPresent(true) twice in a row"},
     {"SoftswitchUnconsumedDuringError", {entry[0], entry[1], call(softswitchUnconsumed())}, "ErrorPresent", "softswitchUnconsumed while an error is present"},
     {"PrepareForOffDuringError", {entry[0], entry[1], call(prepareForOff())}, "ErrorPresent", "prepareForOff while an error is present"},

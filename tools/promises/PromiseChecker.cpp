@@ -1,6 +1,7 @@
 #include "PromiseChecker.h"
 
 #include "ChartRules.h"
+#include "ErrorFilter.h"
 
 #include <dalt_mirel_enums.h>
 #include <tarn/dvcprx/dalt_mirel/SystemState.h>
@@ -24,17 +25,15 @@ constexpr std::int32_t countedType = 2;
 constexpr std::int32_t clearedType = 3;
 const char* const controllerMri = "/controller";
 
-bool isOneOf(std::int32_t state, std::initializer_list<SystemState> states) {
-    return std::find(states.begin(), states.end(), static_cast<SystemState>(state)) != states.end();
-}
-
 bool isLifecycle(Step step) {
     return step == Step::Init || step == Step::Register || step == Step::Connect || step == Step::Stop ||
            step == Step::Disconnect;
 }
 
-bool isRebootOrShutdown(std::int32_t state) {
-    return isOneOf(state, {SystemState::SystemStateReboot, SystemState::SystemStateShutdown});
+// After a request for one of these, the first error begins without SystemStateService and
+// prepareForOff: it tells the client at once.
+bool skipsPrepareForOff(std::int32_t requested) {
+    return requested == SystemState::SystemStateReboot || requested == SystemState::SystemStateShutdown;
 }
 
 bool isControllerCall(Kind kind) {
@@ -243,7 +242,7 @@ void PromiseChecker::followInbound(const Inbound& inbound) {
             mHeldRequest = true;
         } else if (!inError()) {
             mStep.requests.push_back(Relay{inbound.state, Promise::RelayedOneForOne});
-        } else if (isRebootOrShutdown(inbound.state)) {
+        } else if (passesDuringError(inbound.state)) {
             mStep.requests.push_back(Relay{inbound.state, duringError()});
         }
         return;
@@ -256,7 +255,7 @@ void PromiseChecker::followInbound(const Inbound& inbound) {
             mHeldNotification = true;
         } else if (mClient && !inError()) {
             mStep.notifications.push_back(Relay{inbound.state, Promise::RelayedOneForOne});
-        } else if (mClient && isRebootOrShutdown(inbound.state)) {
+        } else if (mClient && passesDuringError(inbound.state)) {
             mStep.notifications.push_back(Relay{inbound.state, duringError()});
         }
         return;
@@ -266,19 +265,19 @@ void PromiseChecker::followInbound(const Inbound& inbound) {
 }
 
 // The end of the wait gives back what the chart held, each request and each notification judged
-// against the last one: a reboot or shutdown that is still the last passes, and a removal of the
-// last error ends the error. taken: the module answered in the place of a client that went before
-// it answered; a chart that then still waits is told from one that lost what it held only by
-// what comes after, so what was held is judged as any answer's.
+// against the last one: a state that passes during an error and is still the last passes, and a
+// removal of the last error ends the error. taken: the module answered in the place of a client that went
+// before it answered; a chart that then still waits is told from one that lost what it held only by what
+// comes after, so what was held is judged as any answer's.
 void PromiseChecker::answer(bool taken) {
     mPhase = Phase::Present;
     mAsked = false;
     mAnswerTaken = taken && anyCountedError();
     mStep.changed = true;
-    if (mHeldRequest && mClientRequest && isRebootOrShutdown(*mClientRequest)) {
+    if (mHeldRequest && mClientRequest && passesDuringError(*mClientRequest)) {
         mStep.requests.push_back(Relay{*mClientRequest, Promise::FilterDuringError});
     }
-    if (mHeldNotification && mClient && mLastNotified && isRebootOrShutdown(*mLastNotified)) {
+    if (mHeldNotification && mClient && mLastNotified && passesDuringError(*mLastNotified)) {
         mStep.notifications.push_back(Relay{*mLastNotified, Promise::FilterDuringError});
     }
     mHeldRequest = false;
@@ -428,7 +427,7 @@ PromiseChecker::Result PromiseChecker::followRequest(const Outbound& call) {
     if (inError() && state == SystemState::SystemStateService) {
         return followServiceRequest();
     }
-    if (inError() && !isRebootOrShutdown(state)) {
+    if (inError() && !passesDuringError(state)) {
         return Broken{Promise::FilterDuringError,
                       "the controller received requestSystemState(" + stateText(state) + ") during an error"};
     }
@@ -460,12 +459,12 @@ PromiseChecker::Result PromiseChecker::followServiceRequest() {
 PromiseChecker::Result PromiseChecker::followNotification(const Outbound& call) {
     const std::int32_t state = call.state;
     settleDroppedExit();
-    if (inError() && !isOneOf(state, {SystemState::SystemStateSleep, SystemState::SystemStateReboot,
-                                      SystemState::SystemStateShutdown})) {
+    // SystemStateSleep is the error's own, told when it begins.
+    if (inError() && state != SystemState::SystemStateSleep && !passesDuringError(state)) {
         return Broken{Promise::FilterDuringError,
                       "the client heard system state " + stateText(state) + " during an error"};
     }
-    if (inError() && isRebootOrShutdown(state)) {
+    if (inError() && passesDuringError(state)) {
         mAnswerTaken = false;
     }
     relayed(mStep.notifications, call);
@@ -543,8 +542,8 @@ void PromiseChecker::relayed(std::deque<Relay>& owed, const Outbound& call) {
     mStep.unowedPromise = inError() ? Promise::FilterDuringError : Promise::RelayedOneForOne;
 }
 
-// During an error, a reboot or shutdown that does not pass is a chart still waiting, if the
-// module had to answer for a client that could not.
+// During an error, a state that passes during one and does not pass is a chart still waiting, if
+// the module had to answer for a client that could not.
 Promise PromiseChecker::duringError() const {
     return mAnswerTaken ? Promise::NoWaitWithoutQuestion : Promise::FilterDuringError;
 }
@@ -803,7 +802,7 @@ void PromiseChecker::clientGoes() {
 void PromiseChecker::startError(bool fromReport) {
     mPhase = Phase::Preparing;
     mFromReport = fromReport;
-    mAfterReboot = fromReport && mClientRequest && isRebootOrShutdown(*mClientRequest);
+    mAfterReboot = fromReport && mClientRequest && skipsPrepareForOff(*mClientRequest);
     mAsked = false;
     mAnswerTaken = false;
     mServiceAsked = false;

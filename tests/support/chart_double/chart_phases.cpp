@@ -1,5 +1,7 @@
 #include "chart_phases.h"
 
+#include <ErrorFilter.h>
+
 #include <sstream>
 
 namespace tarn::dvcprx::dalt_mirel {
@@ -7,10 +9,6 @@ namespace tarn::dvcprx::dalt_mirel {
 namespace {
 
 using Kind = OwnerCall::Kind;
-
-bool isRebootOrShutdown(std::int32_t state) {
-    return state == SystemStateReboot || state == SystemStateShutdown;
-}
 
 } // namespace
 
@@ -118,8 +116,8 @@ ChartPhases::Role ChartPhases::errorPresent(const OwnerCall& call) {
         return Role::Softswitch;
     case Kind::RequestSystemState:
     case Kind::NotifySystemState:
-        if (!isRebootOrShutdown(call.state)) {
-            return fault("a system state other than reboot or shutdown passed while an error is present",
+        if (!promises::passesDuringError(call.state)) {
+            return fault("a system state that waits for the error's end passed while an error is present",
                          &call);
         }
         return Role::Relayed;
