@@ -2,6 +2,7 @@
 // PrepareForOff and stopping.
 #include "chart_fixture.h"
 
+#include <filter_during_error.h>
 #include <records.h>
 #include <tarnlang_trace_reading.h>
 
@@ -55,18 +56,18 @@ TEST_F(Sequences, FirstErrorAfterRebootOrShutdownRequestGoesStraightToErrorPrese
 }
 
 TEST_F(Sequences, LastErrorRemovedPassesOnWhatWasStoredDuringTheError) {
+    const auto held = static_cast<SystemState>(testcases::waiting().state);
     reachErrorPresent();
-    send(EvRequestSystemState(SystemStateStandby));
-    send(EvNotifySystemState(SystemStatePowerSaving));
+    send(EvRequestSystemState(held));
+    send(EvNotifySystemState(held));
     EXPECT_EQ(takeCalls(), Calls{});
     mRecords.clear();
 
     send(EvErrorRemoved());
 
     EXPECT_EQ(messagesOf(containerReact), Messages{textOf(records::errorRemoved, 0)});
-    EXPECT_EQ(takeCalls(),
-              (Calls{setErrorPresent(false), requestEngineReboot(), requestSystemState(SystemStateStandby),
-                     notifySystemState(SystemStatePowerSaving)}));
+    EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(false), requestEngineReboot(), requestSystemState(held),
+                                  notifySystemState(held)}));
     EXPECT_EQ(activeLeaf(), "NoErrorPresent");
 }
 
@@ -126,7 +127,7 @@ TEST_F(Sequences, CountGoesBelowZeroAndOnlyReachingOneByAnAdditionStartsAnError)
 TEST_F(Sequences, DeferredRequestsAreJudgedAgainstTheLatestRequest) {
     send(EvErrorAdded());
     send(EvRequestSystemState(SystemStateReboot));
-    send(EvRequestSystemState(SystemStateStandby));
+    send(EvRequestSystemState(static_cast<SystemState>(testcases::waiting().state)));
     takeCalls();
 
     send(EvPreparedForOff());

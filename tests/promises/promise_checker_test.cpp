@@ -2,6 +2,7 @@
 // the step after which it broke, and a run that keeps them all passes.
 #include "checked_run.h"
 
+#include <filter_during_error.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -220,6 +221,9 @@ TEST_P(BrokenPromise, IsReportedAfterTheStepThatBrokeIt) {
     EXPECT_GE(breach->step, preludeSteps);
 }
 
+// A state that waits for the error's end, as the runs write it.
+const std::string waiting = testcases::waiting().text;
+
 // clang-format off
 const std::vector<BrokenRun> brokenRuns{
     // The error that flapped while the client prepared, as the module once told it.
@@ -239,10 +243,6 @@ const std::vector<BrokenRun> brokenRuns{
     {"ErrorNeverTold", firstError + R"(
 > prepared
 )", Promise::TruthAtRest, "prepared"},
-    {"StandbyRequestPassedDuringAnError", errorPresent + R"(
-> request SystemStateStandby
-< controller requestSystemState SystemStateStandby
-)", Promise::FilterDuringError, "request SystemStateStandby"},
     {"StandbyNotifiedWhilePreparing", firstError + R"(
 > controller state SystemStateStandby
 < client notifySystemState SystemStateStandby
@@ -347,23 +347,23 @@ const std::vector<BrokenRun> brokenRuns{
 < secondary removeErrors type=3 code=-
 )", Promise::Softswitch, "softswitch"},
     // The error is the module's, whether or not a client hears of it.
-    {"StandbyRequestPassedDuringAnErrorWithoutAClient", R"(
+    {"WaitingRequestPassedDuringAnErrorWithoutAClient", R"(
 > client none
 > errors primary 2:1
 = primary errorsChanged 2:1
 < controller requestSystemState SystemStateService
-> request SystemStateStandby
-< controller requestSystemState SystemStateStandby
-)", Promise::FilterDuringError, "request SystemStateStandby"},
-    {"StandbyPassedAfterARebootRequestAndAnErrorNobodyHeardOf", R"(
+> request )" + waiting + R"(
+< controller requestSystemState )" + waiting + R"(
+)", Promise::FilterDuringError, "request " + waiting},
+    {"WaitingRequestPassedAfterARebootRequestAndAnErrorNobodyHeardOf", R"(
 > request SystemStateReboot
 < controller requestSystemState SystemStateReboot
 > client none
 > errors primary 2:1
 = primary errorsChanged 2:1
-> request SystemStateStandby
-< controller requestSystemState SystemStateStandby
-)", Promise::FilterDuringError, "request SystemStateStandby"},
+> request )" + waiting + R"(
+< controller requestSystemState )" + waiting + R"(
+)", Promise::FilterDuringError, "request " + waiting},
     // A prepareForOff nobody received waits for nothing: a module that still waits drops the
     // press that it owes the error.
     {"ChartWaitingForAnAnswerNobodyCanGive", R"(
@@ -615,6 +615,50 @@ const std::vector<BrokenRun> brokenRuns{
 INSTANTIATE_TEST_SUITE_P(Runs, BrokenPromise, ::testing::ValuesIn(brokenRuns),
                          [](const ::testing::TestParamInfo<BrokenRun>& runInfo) {
                              return runInfo.param.name;
+                         });
+
+class FilterDuringAnError : public ::testing::TestWithParam<testcases::FilterCase> {};
+
+// During an error a state that passes reaches the other side in its own step, and one that waits
+// does not; held while the client prepares, each is judged so at the answer. Passing one that
+// waits, or holding one that passes, breaks the filter.
+TEST_P(FilterDuringAnError, PassesAtOnceOrWaitsForTheErrorsEnd) {
+    const testcases::FilterCase& filtered = GetParam();
+    const std::string state = filtered.text;
+    const std::string request = "> request " + state + "\n";
+    const std::string relayed = "< controller requestSystemState " + state + "\n";
+    const std::string notification = "> controller state " + state + "\n";
+    const std::string told = "< client notifySystemState " + state + "\n";
+    const std::string answer =
+        "> prepared\n< client setErrorPresent true\n< client notifySystemState SystemStateSleep\n";
+    struct Run {
+        std::string steps;
+        bool breaks;
+        std::string command; // of the step that breaks it
+    };
+    for (const Run& run : {
+             Run{errorPresent + request + relayed, !filtered.passes, "request " + state},
+             Run{errorPresent + request, filtered.passes, "request " + state},
+             Run{errorPresent + notification + told, !filtered.passes, "controller state " + state},
+             Run{errorPresent + notification, filtered.passes, "controller state " + state},
+             Run{firstError + request + notification + answer + relayed + told, !filtered.passes, "prepared"},
+             Run{firstError + request + notification + answer, filtered.passes, "prepared"},
+         }) {
+        SCOPED_TRACE(run.steps);
+        const auto breach = checkRun(prelude + run.steps);
+        if (!run.breaks) {
+            EXPECT_EQ(breach, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(breach.has_value());
+        EXPECT_EQ(breach->promise, Promise::FilterDuringError) << describe(*breach);
+        EXPECT_EQ(breach->command, run.command) << describe(*breach);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, FilterDuringAnError, ::testing::ValuesIn(testcases::filterDuringError),
+                         [](const ::testing::TestParamInfo<testcases::FilterCase>& stateInfo) {
+                             return testcases::caseName(stateInfo.param);
                          });
 
 TEST(PromiseChecker, DescribesTheBreachByPromiseAndStep) {

@@ -3,6 +3,7 @@
 // cannot tell.
 #include "trace_log_fixture.h"
 
+#include <filter_during_error.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -59,6 +60,31 @@ TEST(SummaryTest, TellsTheTimeInEachStateAndTheErrorEpisode) {
                 HasSubstr("filtered during an error:\n  EvNotifySystemState SystemStateStandby: 1\n"));
     EXPECT_THAT(summary, HasSubstr("discarded events:\n  EvSoftswitchPressed in PrepareForOff: 1\n"));
     EXPECT_THAT(summary, HasSubstr("unconsumed events:\n  EvPreparedForOff in NoErrorPresent: 1\n"));
+}
+
+// A request and a notification of each state of the filter's table during an error: the summary
+// counts both as filtered unless the state passes.
+TEST(SummaryTest, CountsAsFilteredWhatWaitsForTheErrorsEnd) {
+    for (const testcases::FilterCase& filtered : testcases::filterDuringError) {
+        SCOPED_TRACE(filtered.text);
+        const ReadLog log(
+            {registered("10:00:00.000") +
+             event("10:00:10.000", "EvErrorAdded", noError, preparing, textOf(records::errorAdded, 1)) +
+             event("10:00:15.000", "EvPreparedForOff", preparing, present) +
+             event("10:00:20.000", "EvNotifySystemState", present, present,
+                   textOf(records::stateNotified, filtered.text)) +
+             event("10:00:21.000", "EvRequestSystemState", present, present,
+                   textOf(records::stateRequested, filtered.text))});
+        const std::string summary = log.summary.str();
+        const std::string state = filtered.text;
+        const auto counted =
+            filtered.passes ? ::testing::Matcher<std::string>(Not(HasSubstr("filtered during an error:")))
+                            : ::testing::Matcher<std::string>(
+                                  ::testing::AllOf(HasSubstr("filtered during an error:\n"),
+                                                   HasSubstr("  EvNotifySystemState " + state + ": 1\n"),
+                                                   HasSubstr("  EvRequestSystemState " + state + ": 1\n")));
+        EXPECT_THAT(summary, counted);
+    }
 }
 
 TEST(SummaryTest, TimelineShowsEachStepOfTheRound) {
