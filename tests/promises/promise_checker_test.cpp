@@ -15,6 +15,9 @@ namespace tarn::promises {
 
 namespace {
 
+// A state that waits for the error's end, as the runs write it, whichever states pass during one.
+const std::string waiting = testcases::waiting().text;
+
 TEST(PromiseChecker, KeptPromisesGiveNoBreach) {
     EXPECT_EQ(checkRun(prelude + errorPresent + R"(
 > softswitch
@@ -61,12 +64,14 @@ TEST(PromiseChecker, ClientThatRegisteredDuringAnErrorIsExemptOnlyFromTheTruthUn
 < primary removeErrors type=3 code=-
 < secondary removeErrors type=2 code=-
 < secondary removeErrors type=3 code=-
-> request SystemStateStandby
+> request )" + waiting +
+                       R"(
 > errors primary
 = primary errorsChanged
 < client setErrorPresent false
 < controller requestEngineReboot
-< controller requestSystemState SystemStateStandby
+< controller requestSystemState )" +
+                       waiting + R"(
 < client notifySystemState SystemStateSleep
 )"),
               std::nullopt);
@@ -221,9 +226,6 @@ TEST_P(BrokenPromise, IsReportedAfterTheStepThatBrokeIt) {
     EXPECT_GE(breach->step, preludeSteps);
 }
 
-// A state that waits for the error's end, as the runs write it.
-const std::string waiting = testcases::waiting().text;
-
 // clang-format off
 const std::vector<BrokenRun> brokenRuns{
     // The error that flapped while the client prepared, as the module once told it.
@@ -273,7 +275,7 @@ const std::vector<BrokenRun> brokenRuns{
 )", Promise::LeavingError, "prepared"},
     // A replay after the error that leaves another request standing than the client's last.
     {"StaleRequestLeftAfterTheError", firstError + R"(
-> request SystemStateStandby
+> request )" + waiting + R"(
 > errors primary
 = primary errorsChanged
 > prepared
@@ -281,7 +283,7 @@ const std::vector<BrokenRun> brokenRuns{
 < client notifySystemState SystemStateSleep
 < client setErrorPresent false
 < controller requestEngineReboot
-< controller requestSystemState SystemStateStandby
+< controller requestSystemState )" + waiting + R"(
 < client notifySystemState SystemStateSleep
 < controller requestSystemState SystemStateSleep
 )", Promise::RequestsHonoured, "prepared"},

@@ -10,6 +10,9 @@
 namespace tarn::tracelog::logs {
 namespace {
 
+// A state that waits for the error's end, whichever states pass during one.
+const char* const waiting = testcases::waiting().text;
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -19,7 +22,7 @@ std::string errorRound() {
            event("10:00:10.000", "EvErrorAdded", noError, preparing, textOf(records::errorAdded, 1)) +
            record("10:00:10.000", 2, textOf(records::systemStateRequest, "SystemStateService")) +
            event("10:00:11.000", "EvRequestSystemState", preparing, preparing,
-                 textOf(records::stateRequested, "SystemStateStandby")) +
+                 textOf(records::stateRequested, waiting)) +
            machine("10:00:12.000", 3,
                    "Processing event [EvSoftswitchPressed] current state [ 1: {" + preparing + "} ]") +
            record("10:00:12.000", 2,
@@ -29,10 +32,10 @@ std::string errorRound() {
                    "Event processed [EvSoftswitchPressed] new state [ 1: {" + preparing + "} ]") +
            event("10:00:15.000", "EvPreparedForOff", preparing, present) +
            event("10:00:20.000", "EvNotifySystemState", present, present,
-                 textOf(records::stateNotified, "SystemStateStandby")) +
+                 textOf(records::stateNotified, waiting)) +
            event("10:00:40.000", "EvErrorRemoved", present, noError, textOf(records::errorRemoved, 0)) +
            record("10:00:40.000", 2, textOf(records::engineRebootRequest)) +
-           record("10:00:40.000", 2, textOf(records::systemStateRequest, "SystemStateStandby")) +
+           record("10:00:40.000", 2, textOf(records::systemStateRequest, waiting)) +
            machine("10:00:50.000", 3,
                    "Processing event [EvPreparedForOff] current state [ 1: {" + noError + "} ]") +
            machine("10:00:50.000", 2,
@@ -55,9 +58,10 @@ TEST(SummaryTest, TellsTheTimeInEachStateAndTheErrorEpisode) {
                                    "EvPreparedForOff after 5.000 s; last error gone at line 19 (2026-12-24 "
                                    "10:00:40.000), ErrorPresent for 25.000 s; 30.000 s in all\n"));
     EXPECT_THAT(summary, HasSubstr("held back while the client prepared for off:\n"
-                                   "  EvRequestSystemState SystemStateStandby: 1\n"));
-    EXPECT_THAT(summary,
-                HasSubstr("filtered during an error:\n  EvNotifySystemState SystemStateStandby: 1\n"));
+                                   "  EvRequestSystemState " +
+                                   std::string(waiting) + ": 1\n"));
+    EXPECT_THAT(summary, HasSubstr("filtered during an error:\n  EvNotifySystemState " +
+                                   std::string(waiting) + ": 1\n"));
     EXPECT_THAT(summary, HasSubstr("discarded events:\n  EvSoftswitchPressed in PrepareForOff: 1\n"));
     EXPECT_THAT(summary, HasSubstr("unconsumed events:\n  EvPreparedForOff in NoErrorPresent: 1\n"));
 }
