@@ -5,6 +5,7 @@
 #include <filter_during_error.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -633,18 +634,26 @@ TEST_P(FilterDuringAnError, PassesAtOnceOrWaitsForTheErrorsEnd) {
     const std::string told = "< client notifySystemState " + state + "\n";
     const std::string answer =
         "> prepared\n< client setErrorPresent true\n< client notifySystemState SystemStateSleep\n";
+    const auto joined = [](std::initializer_list<std::string> parts) {
+        std::string text;
+        for (const std::string& part : parts) {
+            text += part;
+        }
+        return text;
+    };
     struct Run {
         std::string steps;
         bool breaks;
         std::string command; // of the step that breaks it
     };
     for (const Run& run : {
-             Run{errorPresent + request + relayed, !filtered.passes, "request " + state},
-             Run{errorPresent + request, filtered.passes, "request " + state},
-             Run{errorPresent + notification + told, !filtered.passes, "controller state " + state},
-             Run{errorPresent + notification, filtered.passes, "controller state " + state},
-             Run{firstError + request + notification + answer + relayed + told, !filtered.passes, "prepared"},
-             Run{firstError + request + notification + answer, filtered.passes, "prepared"},
+             Run{joined({errorPresent, request, relayed}), !filtered.passes, "request " + state},
+             Run{joined({errorPresent, request}), filtered.passes, "request " + state},
+             Run{joined({errorPresent, notification, told}), !filtered.passes, "controller state " + state},
+             Run{joined({errorPresent, notification}), filtered.passes, "controller state " + state},
+             Run{joined({firstError, request, notification, answer, relayed, told}), !filtered.passes,
+                 "prepared"},
+             Run{joined({firstError, request, notification, answer}), filtered.passes, "prepared"},
          }) {
         SCOPED_TRACE(run.steps);
         const auto breach = checkRun(prelude + run.steps);
