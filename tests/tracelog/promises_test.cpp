@@ -193,6 +193,12 @@ TEST(PromisesTest, APlatformThatAnswersWithNothingExcusesTheCallThatMetIt) {
          init + registering + connecting + noConnector + stopping},
         {"an engine reboot dropped",
          intoError() + rebootAfterTheError + noControllerState + requestAfterTheError},
+        // Nobody heard the error's end, so the engine reboot alone ends it for the promises.
+        {"an engine reboot dropped after a disconnect took the client that heard the error",
+         intoError() + record("10:00:03.500", 1, records::disconnectModule.format) + lastErrorGone +
+             record("10:00:04.000", 0, records::clientNotSet.text) +
+             record("10:00:04.000", 2, textOf(records::engineRebootRequest)) + noControllerState +
+             requestAfterTheError},
     };
     for (const auto& testCase : cases) {
         const ReadLog log({testCase.log}, withPromises());

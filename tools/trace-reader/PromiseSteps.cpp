@@ -112,9 +112,10 @@ const char* stepName(Inbound::Kind step) {
 // that the module ran is taken as confirmed, one it refused as not; the log holds no
 // confirmation. A soft-switch press is passed on as a call the checker does not judge, since
 // what answers it (the client's softswitchUnconsumed, the error sets' clearings) is not traced.
-// A platform's empty answer is read as a failure armed just before the call that met it: the
-// request whose line it follows, which is then dropped, or the lifecycle step whose line it
-// follows, which is then left undone and unconfirmed.
+// A platform's empty answer is read as a failure armed just before the call that met it. After a
+// request's line it names the request that the failure took, which the promises judge as though
+// it had been made: the request is handed on as made, with no failure left armed. After a
+// lifecycle step's line the step is left undone and unconfirmed.
 struct PromiseSteps::Run {
     explicit Run(const Positions& where) : positions(where) {}
 
@@ -200,19 +201,6 @@ struct PromiseSteps::Run {
         for (auto& [heldStep, at] : steps) {
             judge(std::move(heldStep), at);
         }
-    }
-
-    // A request's line that a connector's or controller-state service's empty answer follows:
-    // the request met it and was dropped.
-    void fatal(const Step& step) {
-        const auto service = unansweredService(step.name);
-        if (!current || current->outbound.empty() || !service ||
-            (*service != calls::Service::Connector && *service != calls::Service::ControllerState)) {
-            return;
-        }
-        current->outbound.pop_back();
-        RunStep fault = platformFault(step.name, *service);
-        current->nested.push_back({current->outbound.size(), fault.command, fault.inbound});
     }
 
     void open(std::string command, Inbound::Kind kind, const Step& step) {
@@ -424,7 +412,6 @@ struct PromiseSteps::Run {
     // The client that hears the next setErrorPresent may have heard no true: a disconnect dropped
     // the client since the last one.
     bool startUnheard = false;
-    bool afterRequest = false; // the last step handed on was a request to the controller
     std::optional<Undecided> undecided;
     std::vector<std::pair<RunStep, Where>> held; // from the undecided step on
     std::optional<Where> gap; // where the log first misses steps; nothing is judged from there on
@@ -436,7 +423,6 @@ PromiseSteps::~PromiseSteps() = default;
 
 void PromiseSteps::step(const Step& step) {
     Run& run = *mRun;
-    const bool afterRequest = std::exchange(run.afterRequest, false);
     switch (step.kind) {
     case Step::Kind::Lifecycle:
         run.lifecycle(step);
@@ -448,13 +434,11 @@ void PromiseSteps::step(const Step& step) {
         if (const auto state = calls::parseSystemState(step.state)) {
             run.leavingErrorAsks(*state);
             run.add(call::requestSystemState(*state));
-            run.afterRequest = true;
         }
         return;
     }
     case Step::Kind::EngineReboot:
         run.add(call::requestEngineReboot());
-        run.afterRequest = true;
         return;
     case Step::Kind::Discarded:
         run.discarded(step);
@@ -462,8 +446,6 @@ void PromiseSteps::step(const Step& step) {
     case Step::Kind::Fatal:
         if (step.name == chart::records::clientNotSet.text) {
             run.noClient();
-        } else if (afterRequest) {
-            run.fatal(step);
         }
         return;
     default:
@@ -473,7 +455,6 @@ void PromiseSteps::step(const Step& step) {
 
 void PromiseSteps::stateChange(const StateChange& change) {
     Run& run = *mRun;
-    run.afterRequest = false;
     if (change.unseen) {
         // What the module did in the steps the log misses is not known; judging on would blame it.
         run.missesSteps(change.where);
