@@ -123,9 +123,24 @@ struct PromiseSteps::Run {
         if (!current || gap) {
             return;
         }
-        clientCameDuringError();
+        endBeforeReboot();
+        const bool endHeard =
+            std::any_of(current->outbound.begin(), current->outbound.end(), [](const Outbound& call) {
+                return call.is(Outbound::Kind::SetErrorPresent, false);
+            });
+        const bool lateClient = startUnheard && endHeard;
+        if (endHeard) {
+            startUnheard = false;
+        }
+        if (lateClient) {
+            clientCameDuringError();
+        }
+        const int line = current->line;
         judge(std::move(*current), currentAt);
         current.reset();
+        if (lateClient) {
+            clientNotFollowed(line);
+        }
     }
 
     void judge(RunStep step, const Where& at) {
@@ -348,37 +363,62 @@ struct PromiseSteps::Run {
         checkBefore(std::move(entered));
     }
 
-    // The module writes "mClient not set" where a client call finds none. A setErrorPresent
-    // that found none is still passed on, since it is the only mark the log leaves of the chart's
-    // move and the requests are judged against it; all but the end of an error after a
-    // disconnect dropped the client that heard its start: nobody heard either, and the engine
-    // reboot that follows ends the error for the promises.
-    void noClient() {
-        if (!startUnheard || !current || gap || current->outbound.empty() ||
+    // Leaving ErrorPresent, the chart's exit tells the client setErrorPresent(false) and asks for
+    // the engine reboot right after it. An event that ends the error in ErrorPresent does so
+    // first, so the false stands at the chart's move and the record after the move is its own,
+    // "mClient not set" where it found no client. The answer that ends it while the client
+    // prepared first hands the events held before the last error's removal to ErrorPresent, whose
+    // requests come before the exit's: there the false stands just before the reboot's line.
+    void errorEnds(bool fromPrepareForOff) {
+        if (fromPrepareForOff) {
+            endPending = true;
+            return;
+        }
+        add(call::setErrorPresent(false));
+        endJustTold = true;
+    }
+
+    void errorBegins() {
+        add(call::setErrorPresent(true));
+        startUnheard = false;
+    }
+
+    void endBeforeReboot() {
+        if (std::exchange(endPending, false)) {
+            add(call::setErrorPresent(false));
+        }
+    }
+
+    // A setErrorPresent that found no client is still passed on, since it is the only mark the
+    // log leaves of the chart's move and the requests are judged against it; all but the end of
+    // an error after a disconnect dropped the client that heard its start: nobody heard either,
+    // and the engine reboot that follows ends the error for the promises.
+    void noClient(bool afterEnd) {
+        if (!afterEnd || !startUnheard || !current || gap || current->outbound.empty() ||
             !current->outbound.back().is(Outbound::Kind::SetErrorPresent, false)) {
             return;
         }
         current->outbound.pop_back();
     }
 
-    // An error's end after a disconnect dropped the client that heard its start: whoever heard
-    // it registered during the error, which the log does not show (a client's registration is
-    // not traced), before the step that ended it.
+    // A client that heard the end of an error but not its start registered during it, which the
+    // log does not show (a client's registration is not traced), before the step that ended it.
     void clientCameDuringError() {
-        const bool endHeard =
-            std::any_of(current->outbound.begin(), current->outbound.end(), [](const Outbound& call) {
-                return call.kind == Outbound::Kind::SetErrorPresent && !call.present;
-            });
-        if (startUnheard && endHeard) {
-            RunStep registered;
-            registered.command = "(not in the log) setClient";
-            registered.inbound.kind = Inbound::Kind::Client;
-            checkBefore(std::move(registered));
-        }
-        if (std::any_of(current->outbound.begin(), current->outbound.end(),
-                        [](const Outbound& call) { return call.kind == Outbound::Kind::SetErrorPresent; })) {
-            startUnheard = false;
-        }
+        RunStep registered;
+        registered.command = "(not in the log) setClient";
+        registered.inbound.kind = Inbound::Kind::Client;
+        checkBefore(std::move(registered));
+    }
+
+    // What the client that came during the error heard besides the end is not in the log either
+    // (its system states, what was given back at the answer): the checker follows it no further,
+    // as it follows no other client of the log.
+    void clientNotFollowed(int line) {
+        RunStep gone;
+        gone.command = "(not in the log) the client that came during the error";
+        gone.line = line;
+        gone.inbound.kind = Inbound::Kind::ClientNone;
+        judge(std::move(gone), currentAt);
     }
 
     // A step the log implies before the one being gathered, checked at once.
@@ -412,6 +452,8 @@ struct PromiseSteps::Run {
     // The client that hears the next setErrorPresent may have heard no true: a disconnect dropped
     // the client since the last one.
     bool startUnheard = false;
+    bool endPending = false;  // the answer ended the error; its setErrorPresent(false) is to come
+    bool endJustTold = false; // the last thing handed on was the move that ended the error
     std::optional<Undecided> undecided;
     std::vector<std::pair<RunStep, Where>> held; // from the undecided step on
     std::optional<Where> gap; // where the log first misses steps; nothing is judged from there on
@@ -423,6 +465,7 @@ PromiseSteps::~PromiseSteps() = default;
 
 void PromiseSteps::step(const Step& step) {
     Run& run = *mRun;
+    const bool afterEnd = std::exchange(run.endJustTold, false);
     switch (step.kind) {
     case Step::Kind::Lifecycle:
         run.lifecycle(step);
@@ -438,6 +481,7 @@ void PromiseSteps::step(const Step& step) {
         return;
     }
     case Step::Kind::EngineReboot:
+        run.endBeforeReboot();
         run.add(call::requestEngineReboot());
         return;
     case Step::Kind::Discarded:
@@ -445,7 +489,7 @@ void PromiseSteps::step(const Step& step) {
         return;
     case Step::Kind::Fatal:
         if (step.name == chart::records::clientNotSet.text) {
-            run.noClient();
+            run.noClient(afterEnd);
         }
         return;
     default:
@@ -455,6 +499,7 @@ void PromiseSteps::step(const Step& step) {
 
 void PromiseSteps::stateChange(const StateChange& change) {
     Run& run = *mRun;
+    run.endJustTold = false;
     if (change.unseen) {
         // What the module did in the steps the log misses is not known; judging on would blame it.
         run.missesSteps(change.where);
@@ -475,11 +520,11 @@ void PromiseSteps::stateChange(const StateChange& change) {
     // From PrepareForOff straight back to NoErrorPresent the chart passes through ErrorPresent.
     if (change.to == nameOf<chart::ErrorPresent> ||
         (change.from == nameOf<chart::PrepareForOff> && change.to == nameOf<chart::NoErrorPresent>)) {
-        run.add(call::setErrorPresent(true));
+        run.errorBegins();
     }
     if (change.from == nameOf<chart::ErrorPresent> ||
         (change.from == nameOf<chart::PrepareForOff> && change.to == nameOf<chart::NoErrorPresent>)) {
-        run.add(call::setErrorPresent(false));
+        run.errorEnds(change.from == nameOf<chart::PrepareForOff>);
     }
 }
 
