@@ -172,6 +172,37 @@ TEST(PromisesTest, TheEndOfAnErrorIsReadWhereTheExitMadeIt) {
     }
 }
 
+// A disconnect while the client prepares for off drops the client it asked: the module answers in
+// its place within the disconnect's step, and what the chart held passes there.
+TEST(PromisesTest, ADisconnectAnswersForTheClientItDropped) {
+    const std::string heldReboot =
+        registered("10:00:00.000") +
+        event("10:00:01.000", "EvErrorAdded", noError, preparing, textOf(records::errorAdded, 1)) +
+        record("10:00:01.000", 2, textOf(records::systemStateRequest, "SystemStateService")) +
+        event("10:00:02.000", "EvRequestSystemState", preparing, preparing,
+              textOf(records::stateRequested, "SystemStateReboot")) +
+        record("10:00:03.000", 1, records::disconnectModule.format) +
+        event("10:00:03.000", "EvPreparedForOff", preparing, present) +
+        record("10:00:03.000", 0, records::clientNotSet.text) + record("10:00:03.000", 0, records::clientNotSet.text);
+    const struct {
+        const char* name;
+        std::string log;
+        const char* breach; // none: every promise holds
+    } cases[] = {
+        {"the held reboot passes", heldReboot + record("10:00:03.000", 2, textOf(records::systemStateRequest, "SystemStateReboot")),
+         nullptr},
+        {"the held reboot does not pass", heldReboot,
+         "promise 2 (filter during an error) broken at line 11, disconnectModule"},
+    };
+    for (const auto& testCase : cases) {
+        const ReadLog log({testCase.log}, withPromises());
+        EXPECT_EQ(log.broken, testCase.breach != nullptr) << testCase.name << "\n" << log.summary.str();
+        if (testCase.breach != nullptr) {
+            EXPECT_THAT(log.summary.str(), HasSubstr(testCase.breach)) << testCase.name;
+        }
+    }
+}
+
 TEST(PromisesTest, StopsJudgingWhereTheLogMissesSteps) {
     // Lines lost after the error was present: the last error went, with its engine reboot and
     // requests, where the log does not show it; the next event finds the chart back at rest.

@@ -310,6 +310,9 @@ struct PromiseSteps::Run {
         if (step.name == nameOf<chart::EvStop> && stopping) {
             return; // the stop step's own event
         }
+        if (step.name == nameOf<chart::EvPreparedForOff> && answersForDroppedClient()) {
+            return;
+        }
         Inbound::Kind kind = Inbound::Kind::Other;
         std::optional<std::int32_t> state;
         if (step.name == nameOf<chart::EvRequestSystemState> ||
@@ -331,6 +334,15 @@ struct PromiseSteps::Run {
         if (kind == Inbound::Kind::Stop) {
             add(call::confirm(kind));
         }
+    }
+
+    // A disconnect that finds the chart preparing for off drops the client it asked, and the
+    // module answers in that client's place within the step: the EvPreparedForOff right after
+    // the step's line is the disconnect's own. No client's answer can come first, since at rest
+    // PrepareForOff always waits for the client it asked.
+    bool answersForDroppedClient() const {
+        return current && current->inbound.kind == Inbound::Kind::Disconnect && current->outbound.size() == 1 &&
+               chartState == nameOf<chart::PrepareForOff>;
     }
 
     // The request that follows an engine reboot asks for the client's last request. A log that
@@ -443,6 +455,7 @@ struct PromiseSteps::Run {
     std::optional<RunStep> current;
     Where currentAt;
     std::optional<std::string> movedFrom; // where the current step's event moved the chart from
+    std::string chartState;               // where the log last left the chart; empty: not known
     std::optional<promises::Breach> breach;
     Where breachAt;
     bool started = false;
@@ -500,6 +513,7 @@ void PromiseSteps::step(const Step& step) {
 void PromiseSteps::stateChange(const StateChange& change) {
     Run& run = *mRun;
     run.endJustTold = false;
+    run.chartState = change.to;
     if (change.unseen) {
         // What the module did in the steps the log misses is not known; judging on would blame it.
         run.missesSteps(change.where);
