@@ -6,12 +6,13 @@ log lets it judge must read as breaking that same promise, unless the reader nam
 misses steps.
 
     python3 random_verdicts.py --simulator S --module M --reader R --work DIR
-                               [--seed N] [--count N] [--jobs N]
+                               [--seed N] [--count N] [--jobs N] [--levels-switched]
 
 A scenario is the host's init, register and connect, then 5 to 25 commands drawn from every kind
 of call into the module, the platform's failures and the answers from inside a call included; the
-trace levels stay as the run starts. Each run that reads otherwise is named, and its scenario and
-log kept in DIR.
+trace levels stay as the run starts, or, with --levels-switched, the simulator's trace command
+with each set of levels and none is drawn too, which leaves holes in a log that it cannot always
+show. Each run that reads otherwise is named, and its scenario and log kept in DIR.
 """
 
 import argparse
@@ -37,6 +38,7 @@ COMMANDS = [
     "controller answers SystemStateStandby",
 ]
 LEVELS = ["1,2,3", "1,2", "1"]
+SWITCHES = ["trace " + levels for levels in LEVELS + ["none"]]
 
 SIMULATOR_BREACH = re.compile(r": promise (\d) \([^)]*\) broken after step")
 READER_BREACH = re.compile(r"\n  promise (\d) \([^)]*\) broken at line \d+")
@@ -44,11 +46,11 @@ READER_GAP = re.compile(r"\n  judged up to line \d+, where the log misses steps"
 READER_JUDGES = re.compile(r"\npromises: the log lets the checker judge (?:only )?([^;]*);")
 
 
-def scenarios(seed, count):
+def scenarios(seed, count, drawn):
     generator = random.Random(seed)
     for index in range(count):
         commands = ["init", "register", "connect"]
-        commands += [generator.choice(COMMANDS) for _ in range(generator.randint(5, 25))]
+        commands += [generator.choice(drawn) for _ in range(generator.randint(5, 25))]
         yield "s%d_%d" % (seed, index), "\n".join(commands) + "\n"
 
 
@@ -105,10 +107,12 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=300)
     parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--levels-switched", action="store_true")
     args = parser.parse_args()
+    drawn = COMMANDS + SWITCHES if args.levels_switched else COMMANDS
     if os.path.isdir(args.work):
         shutil.rmtree(args.work)
-    runs = [(name, text, levels) for name, text in scenarios(args.seed, args.count) for levels in LEVELS]
+    runs = [(name, text, levels) for name, text in scenarios(args.seed, args.count, drawn) for levels in LEVELS]
     with ThreadPoolExecutor(args.jobs) as pool:
         results = list(pool.map(lambda run: read_run(args, *run), runs))
     differ = 0
