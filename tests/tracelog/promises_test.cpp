@@ -116,7 +116,9 @@ TEST(PromisesTest, TheEndOfAnErrorIsReadWhereTheExitMadeIt) {
     const auto request = [](const char* time, const char* state) {
         return record(time, 2, textOf(records::systemStateRequest, state));
     };
-    const auto reboot = [](const char* time) { return record(time, 2, textOf(records::engineRebootRequest)); };
+    const auto reboot = [](const char* time) {
+        return record(time, 2, textOf(records::engineRebootRequest));
+    };
     const auto preparing = [&request](const char* time) {
         return event(time, "EvErrorAdded", noError, logs::preparing, textOf(records::errorAdded, 1)) +
                request(time, "SystemStateService");
@@ -135,8 +137,8 @@ TEST(PromisesTest, TheEndOfAnErrorIsReadWhereTheExitMadeIt) {
         const char* breach; // none: every promise holds
     } cases[] = {
         {"a request between the exit and its engine reboot",
-         intoError() + lastErrorGone + request("10:00:04.000", "SystemStateStandby") + reboot("10:00:04.000") +
-             request("10:00:04.000", "SystemStateStandby"),
+         intoError() + lastErrorGone + request("10:00:04.000", "SystemStateStandby") +
+             reboot("10:00:04.000") + request("10:00:04.000", "SystemStateStandby"),
          "promise 3 (leaving an error) broken at line 14"},
         {"a held reboot passes before the exit's engine reboot",
          registered("10:00:00.000") + preparing("10:00:01.000") + heldUntilTheAnswer + answered +
@@ -148,8 +150,9 @@ TEST(PromisesTest, TheEndOfAnErrorIsReadWhereTheExitMadeIt) {
         {"an error that nobody heard after a disconnect, its records of no client in their order",
          registered("10:00:00.000") + disconnecting("10:00:00.500") + preparing("10:00:01.000") +
              heldUntilTheAnswer + record("10:00:03.000", 0, records::clientAlreadySet.text) + answered +
-             noClient("10:00:03.000") + noClient("10:00:03.000") + request("10:00:03.000", "SystemStateReboot") +
-             noClient("10:00:03.000") + reboot("10:00:03.000") + request("10:00:03.000", "SystemStateReboot") +
+             noClient("10:00:03.000") + noClient("10:00:03.000") +
+             request("10:00:03.000", "SystemStateReboot") + noClient("10:00:03.000") +
+             reboot("10:00:03.000") + request("10:00:03.000", "SystemStateReboot") +
              noClient("10:00:03.000") + preparing("10:00:04.000") + noClient("10:00:04.000") +
              event("10:00:04.000", "EvPreparedForOff", logs::preparing, present) + noClient("10:00:04.000") +
              noClient("10:00:04.000"),
@@ -183,13 +186,15 @@ TEST(PromisesTest, ADisconnectAnswersForTheClientItDropped) {
               textOf(records::stateRequested, "SystemStateReboot")) +
         record("10:00:03.000", 1, records::disconnectModule.format) +
         event("10:00:03.000", "EvPreparedForOff", preparing, present) +
-        record("10:00:03.000", 0, records::clientNotSet.text) + record("10:00:03.000", 0, records::clientNotSet.text);
+        record("10:00:03.000", 0, records::clientNotSet.text) +
+        record("10:00:03.000", 0, records::clientNotSet.text);
     const struct {
         const char* name;
         std::string log;
         const char* breach; // none: every promise holds
     } cases[] = {
-        {"the held reboot passes", heldReboot + record("10:00:03.000", 2, textOf(records::systemStateRequest, "SystemStateReboot")),
+        {"the held reboot passes",
+         heldReboot + record("10:00:03.000", 2, textOf(records::systemStateRequest, "SystemStateReboot")),
          nullptr},
         {"the held reboot does not pass", heldReboot,
          "promise 2 (filter during an error) broken at line 11, disconnectModule"},

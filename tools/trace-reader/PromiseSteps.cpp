@@ -125,9 +125,8 @@ struct PromiseSteps::Run {
         }
         endBeforeReboot();
         const bool endHeard =
-            std::any_of(current->outbound.begin(), current->outbound.end(), [](const Outbound& call) {
-                return call.is(Outbound::Kind::SetErrorPresent, false);
-            });
+            std::any_of(current->outbound.begin(), current->outbound.end(),
+                        [](const Outbound& call) { return call.is(Outbound::Kind::SetErrorPresent, false); });
         const bool lateClient = startUnheard && endHeard;
         if (endHeard) {
             startUnheard = false;
@@ -341,8 +340,8 @@ struct PromiseSteps::Run {
     // the step's line is the disconnect's own. No client's answer can come first, since at rest
     // PrepareForOff always waits for the client it asked.
     bool answersForDroppedClient() const {
-        return current && current->inbound.kind == Inbound::Kind::Disconnect && current->outbound.size() == 1 &&
-               chartState == nameOf<chart::PrepareForOff>;
+        return current && current->inbound.kind == Inbound::Kind::Disconnect &&
+               current->outbound.size() == 1 && chartState == nameOf<chart::PrepareForOff>;
     }
 
     // The request that follows an engine reboot asks for the client's last request. A log that
