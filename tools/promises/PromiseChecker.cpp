@@ -152,6 +152,7 @@ std::string PromiseChecker::stateKey() const {
 // what must hold at rest.
 PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
     mStep = StepOwes{};
+    mStep.rebootsAhead = countOf(step, Kind::RequestEngineReboot);
     const Phase before = mPhase;
     if (Result broken = checkLifecycle(step)) {
         return broken;
@@ -348,9 +349,12 @@ PromiseChecker::Result PromiseChecker::followControllerCall(const Outbound& call
 
 PromiseChecker::Result PromiseChecker::judgeControllerCall(const Outbound& call) {
     const bool request = call.kind == Kind::RequestSystemState || call.kind == Kind::RequestEngineReboot;
+    if (call.kind == Kind::RequestEngineReboot) {
+        --mStep.rebootsAhead;
+    }
     if (request && requestDroppable()) {
         if ((mOwed == Owed::EngineReboot && call.kind != Kind::RequestEngineReboot) ||
-            (mOwed == Owed::Nothing && call.kind == Kind::RequestSystemState && rebootDue())) {
+            (mOwed == Owed::Nothing && call.kind == Kind::RequestSystemState && unheardRebootDue())) {
             dropEngineReboot();
         }
         if (mOwed == Owed::Request && call.kind != Kind::RequestSystemState && requestDroppable()) {
@@ -362,6 +366,14 @@ PromiseChecker::Result PromiseChecker::judgeControllerCall(const Outbound& call)
             takeRequestFault();
             mLastControllerRequest = mStep.requests.front().state;
             mStep.requests.pop_front();
+        }
+        // The error's last request and a relay held until the answer ask for the same state, in an
+        // order the calls do not show: with a failure still armed, the first of the two met it and
+        // the call is the second.
+        if (requestDroppable() && mOwed == Owed::Request && !mStep.requests.empty() &&
+            call.is(Kind::RequestSystemState, mStep.requests.front().state) &&
+            call.is(Kind::RequestSystemState, mClientRequest.value_or(SystemState::SystemStateSleep))) {
+            dropLastRequest();
         }
     }
     if (mOwed == Owed::EngineReboot && call.kind != Kind::RequestEngineReboot) {
@@ -913,7 +925,7 @@ void PromiseChecker::settleDroppedExit() {
 // connector or its service was armed: one dropped for each such failure.
 void PromiseChecker::settleDroppedRequests() {
     while (requestDroppable()) {
-        if (mOwed == Owed::EngineReboot || (mOwed == Owed::Nothing && rebootDue())) {
+        if (mOwed == Owed::EngineReboot || (mOwed == Owed::Nothing && unheardRebootDue())) {
             dropEngineReboot();
         } else if (mOwed == Owed::Request) {
             dropLastRequest();
@@ -931,10 +943,13 @@ void PromiseChecker::settleDroppedRequests() {
     }
 }
 
-// An error told that the stop ends, or that a set's report began and no set holds any more: its
-// engine reboot is due, whether or not a client hears the error end.
-bool PromiseChecker::rebootDue() const {
-    return mPhase == Phase::Present && (mStopped || (running() && mFromReport && !anyCountedError()));
+// An error told that the stop ends, or that a set's report began and no set holds any more, whose
+// end no client hears and whose engine reboot the step does not make later: its reboot is due
+// unseen, and a failure armed may have dropped it. A registered client hears
+// setErrorPresent(false) first, which owes the reboot in its place.
+bool PromiseChecker::unheardRebootDue() const {
+    return !mClient && mStep.rebootsAhead == 0 && mPhase == Phase::Present &&
+           (mStopped || (running() && mFromReport && !anyCountedError()));
 }
 
 bool PromiseChecker::anyCountedError() const {

@@ -84,6 +84,7 @@ private:
         bool changed = false; // the step began, answered or ended an error
         bool begun = false;   // a set's report began an error that is still going on
         bool clientAtBegin = false;
+        std::size_t rebootsAhead = 0; // the step's engine reboots still to come
     };
 
     // The platform service a lifecycle step meets armed to answer with nothing, if any: the step
@@ -96,7 +97,7 @@ private:
     void dropLastRequest();
     void settleDroppedExit();
     void settleDroppedRequests();
-    bool rebootDue() const;
+    bool unheardRebootDue() const;
 
     Result follow(const RunStep& step);
     Result followCalls(const RunStep& step);
