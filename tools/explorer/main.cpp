@@ -127,8 +127,8 @@ void reportPass(const Settings& pass, const Finding& finding) {
                   << " sequences) up to depth " << pass.depth;
     }
     std::cout << (pass.letters == Letters::EveryState ? " with every named system state" : "")
-              << (pass.platformFaults ? " with the platform's faults: no crash, every handler freed\n"
-                                      : ": every promise holds\n");
+              << (pass.platformFaults ? " with the platform's faults" : "") << ": every promise holds"
+              << (pass.platformFaults ? ", no crash, every handler freed" : "") << '\n';
     if (pass.checkKeys) {
         std::cout << "key check: " << finding.checked
                   << " pruned sequences replayed beside the first to reach their keys, over every letter: no "
