@@ -69,6 +69,33 @@ const std::string twoHeldAndAnUnheardEnd = firstError + R"(
 < controller requestEngineReboot
 )";
 
+// Both lookups armed to fail, then the requests held while the client prepares; the disconnect
+// answers for the client, and the error goes on.
+const std::string heldWithTwoFailures = firstError + R"(
+> fail connector
+> fail controller
+)";
+
+const std::string disconnectAnswersTheHeld = R"(
+> disconnect
+< host confirmDisconnectModule
+! fatal mClient not set
+! fatal mClient not set
+)";
+
+// A connect that found everything it asks for.
+const std::string connectDone = R"(
+> connect
+< welt openErrorSet DaltErrorHandler
+< welt openSecondaryErrorSet DaltErrorHandler
+< primary subscribe DaltErrorHandler
+= primary[2] errorsChanged 2:1
+< secondary subscribe DaltErrorHandler
+= secondary[2] errorsChanged
+< controller setClient
+< host confirmConnectModule
+)";
+
 struct FaultRun {
     std::string name;
     std::string steps;
@@ -216,6 +243,12 @@ const std::vector<FaultRun> faultRuns{
     {"HeldRebootAndTheErrorsEndMeetTwoFailures", prelude + rebootHeldWithTwoFailures + R"(
 < controller requestSystemState SystemStateReboot
 )", std::nullopt, ""},
+    // Each of the two held requests asks for the reboot at the answer, and each meets a failure:
+    // none is armed for the connect after.
+    {"TwoHeldRequestsTakeBothFailures", prelude + heldWithTwoFailures + R"(
+> request SystemStateStandby
+> request SystemStateReboot
+)" + disconnectAnswersTheHeld + connectDone, std::nullopt, ""},
     // The request that passed is the second held one, not the end of the error that no client
     // hears: its engine reboot comes after it.
     {"HeldRequestDroppedBeforeAnUnheardEnd", prelude + twoHeldAndAnUnheardEnd + R"(
@@ -302,6 +335,10 @@ const std::vector<FaultRun> faultRuns{
     {"LastRequestMissingAfterTheAnswersDroppedRequest", prelude + heldAtTheAnswer + R"(
 < client notifySystemState SystemStateSleep
 )", Promise::LeavingError, "prepared"},
+    // One held request takes one failure: the connect after meets the other.
+    {"OneHeldRequestTakesOneFailure", prelude + heldWithTwoFailures + R"(
+> request SystemStateReboot
+)" + disconnectAnswersTheHeld + connectDone, Promise::ExactlyOnce, "connect"},
     {"ThreeRequestsOwedToTwoFailures", prelude + rebootHeldWithTwoFailures, Promise::FilterDuringError,
      "disconnect"},
     {"LastRequestMissingAfterAnUnheardEnd", prelude + twoHeldAndAnUnheardEnd, Promise::LeavingError,

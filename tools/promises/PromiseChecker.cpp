@@ -21,6 +21,9 @@ using Step = Inbound::Kind;
 using Clearing = std::map<std::pair<ErrorSet, std::int32_t>, int>;
 
 constexpr std::int32_t countedType = 2;
+// Held requests are told apart up to this many: two armed failures drop two of them, and the
+// next passes.
+constexpr int heldRequestsTold = 3;
 constexpr std::int32_t clearedType = 3;
 const char* const controllerMri = "/controller";
 
@@ -131,10 +134,11 @@ std::string PromiseChecker::stateKey() const {
     std::string key;
     for (const bool value :
          {mInitialised, mRegistered, mConnected, mStopped, mClient, mClientLate, mAsked, mAnswerTaken,
-          mFromReport, mAfterReboot, mServiceAsked, mPrepareSent, mTellFirst, mHeldRequest, mHeldNotification,
+          mFromReport, mAfterReboot, mServiceAsked, mPrepareSent, mTellFirst, mRemovalHeld, mHeldNotification,
           mCounted[0], mCounted[1], mHeard.has_value(), mHeard.value_or(false)}) {
         key += value ? '1' : '0';
     }
+    key += std::to_string(mHeldRequests) + std::to_string(mHeldAfterRemoval);
     const auto text = [](const std::optional<std::int32_t>& state) {
         return state ? std::to_string(*state) : std::string("-");
     };
@@ -241,7 +245,8 @@ void PromiseChecker::followInbound(const Inbound& inbound) {
         mClientRequest = inbound.state;
         mLastControllerRequest.reset();
         if (mPhase == Phase::Preparing) {
-            mHeldRequest = true;
+            int& held = mRemovalHeld ? mHeldAfterRemoval : mHeldRequests;
+            held = std::min(held + 1, heldRequestsTold);
         } else if (!inError()) {
             mStep.requests.push_back(Relay{inbound.state, Promise::RelayedOneForOne});
         } else if (isRebootOrShutdown(inbound.state)) {
@@ -276,13 +281,21 @@ void PromiseChecker::answer(bool taken) {
     mAsked = false;
     mAnswerTaken = taken && anyCountedError();
     mStep.changed = true;
-    if (mHeldRequest && mClientRequest && isRebootOrShutdown(*mClientRequest)) {
+    // Each held request passes if the last one is a reboot or shutdown; those held after the
+    // last error's removal pass anyway, from NoErrorPresent, once the error ends at the answer.
+    const bool passes = mClientRequest && isRebootOrShutdown(*mClientRequest);
+    const int released = passes              ? mHeldRequests + mHeldAfterRemoval
+                         : anyCountedError() ? 0
+                                             : mHeldAfterRemoval;
+    mStep.spareRequests += released;
+    if (passes && released > 0) {
         mStep.requests.push_back(Relay{*mClientRequest, Promise::FilterDuringError});
+        --mStep.spareRequests;
     }
     if (mHeldNotification && mClient && mLastNotified && isRebootOrShutdown(*mLastNotified)) {
         mStep.notifications.push_back(Relay{*mLastNotified, Promise::FilterDuringError});
     }
-    mHeldRequest = false;
+    clearHeldRequests();
     mHeldNotification = false;
 }
 
@@ -329,6 +342,9 @@ PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
         return std::nullopt;
     case Kind::Report:
         mCounted[static_cast<int>(call.set)] = call.holdsType(countedType);
+        if (running() && mPhase == Phase::Preparing && !anyCountedError()) {
+            mRemovalHeld = true;
+        }
         startErrorOnReport();
         return std::nullopt;
     case Kind::Unread:
@@ -820,7 +836,7 @@ void PromiseChecker::startError(bool fromReport) {
     mAnswerTaken = false;
     mServiceAsked = false;
     mPrepareSent = false;
-    mHeldRequest = false;
+    clearHeldRequests();
     mHeldNotification = false;
     mStep.changed = true;
     mStep.begun = fromReport;
@@ -840,7 +856,7 @@ void PromiseChecker::endError() {
     mServiceAsked = false;
     mPrepareSent = false;
     mTellFirst = false;
-    mHeldRequest = false;
+    clearHeldRequests();
     mHeldNotification = false;
     mStep.changed = true;
     mStep.begun = false;
@@ -937,6 +953,9 @@ void PromiseChecker::settleDroppedRequests() {
             takeRequestFault();
             mLastControllerRequest = mStep.requests.front().state;
             mStep.requests.pop_front();
+        } else if (mStep.spareRequests > 0) {
+            takeRequestFault();
+            --mStep.spareRequests;
         } else {
             return;
         }
@@ -950,6 +969,12 @@ void PromiseChecker::settleDroppedRequests() {
 bool PromiseChecker::unheardRebootDue() const {
     return !mClient && mStep.rebootsAhead == 0 && mPhase == Phase::Present &&
            (mStopped || (running() && mFromReport && !anyCountedError()));
+}
+
+void PromiseChecker::clearHeldRequests() {
+    mHeldRequests = 0;
+    mHeldAfterRemoval = 0;
+    mRemovalHeld = false;
 }
 
 bool PromiseChecker::anyCountedError() const {
