@@ -130,15 +130,19 @@ std::optional<Breach> PromiseChecker::check(const RunStep& step) {
     return mBreach;
 }
 
-std::string PromiseChecker::stateKey() const {
+std::string PromiseChecker::stateKey(bool failuresToCome) const {
     std::string key;
     for (const bool value :
          {mInitialised, mRegistered, mConnected, mStopped, mClient, mClientLate, mAsked, mAnswerTaken,
-          mFromReport, mAfterReboot, mServiceAsked, mPrepareSent, mTellFirst, mRemovalHeld, mHeldNotification,
-          mCounted[0], mCounted[1], mHeard.has_value(), mHeard.value_or(false)}) {
+          mFromReport, mAfterReboot, mServiceAsked, mPrepareSent, mTellFirst, mHeldNotification, mCounted[0],
+          mCounted[1], mHeard.has_value(), mHeard.value_or(false)}) {
         key += value ? '1' : '0';
     }
-    key += std::to_string(mHeldRequests) + std::to_string(mHeldAfterRemoval);
+    if (failuresToCome) {
+        key += std::to_string(mHeldRequests) + (mRemovalHeld ? '/' : '-') + std::to_string(mHeldAfterRemoval);
+    } else {
+        key += mHeldRequests + mHeldAfterRemoval > 0 ? '1' : '0';
+    }
     const auto text = [](const std::optional<std::int32_t>& state) {
         return state ? std::to_string(*state) : std::string("-");
     };

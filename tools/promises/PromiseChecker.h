@@ -53,8 +53,10 @@ public:
     std::size_t steps() const { return mSteps; }
 
     // Everything the checker remembers that decides how it judges the steps to come, as text:
-    // two checkers with the same key judge every continuation alike.
-    std::string stateKey() const;
+    // two checkers with the same key judge every continuation alike. failuresToCome: whether
+    // the continuations may arm a platform's failure; if not, how many requests are held, which
+    // tells only which failures the answer takes, is left out.
+    std::string stateKey(bool failuresToCome) const;
 
 private:
     struct Broken {
