@@ -21,6 +21,85 @@ const std::string initialised = R"(
 < host confirmInitModule
 )";
 
+const std::string heldAtTheAnswer = firstError + R"(
+> request SystemStateStandby
+> request SystemStateShutdown
+> fail controller
+> errors primary
+= primary errorsChanged
+> fail controller
+> prepared
+< client setErrorPresent true
+< client notifySystemState SystemStateSleep
+! fatal getControllerState returned null
+< controller requestSystemState SystemStateShutdown
+< client setErrorPresent false
+< controller requestEngineReboot
+)";
+
+// The last error gone while the client prepares, then a reboot requested with both lookups armed
+// to fail; the disconnect answers for the client.
+const std::string rebootHeldWithTwoFailures = firstError + R"(
+> errors primary
+= primary errorsChanged
+> fail connector
+> fail controller
+> request SystemStateReboot
+> disconnect
+< host confirmDisconnectModule
+! fatal mClient not set
+! fatal mClient not set
+! fatal mClient not set
+! fatal IConnector::getConnector returned null
+! fatal getControllerState returned null
+! fatal mClient not set
+)";
+
+// Two requests held while the client prepares, the connector armed to fail, the last error gone;
+// the disconnect answers for the client, and nobody hears the error end.
+const std::string twoHeldAndAnUnheardEnd = firstError + R"(
+> fail connector
+> request SystemStateStandby
+> request SystemStateReboot
+> errors primary
+= primary errorsChanged
+> disconnect
+< host confirmDisconnectModule
+! fatal mClient not set
+! fatal mClient not set
+! fatal IConnector::getConnector returned null
+< controller requestSystemState SystemStateReboot
+! fatal mClient not set
+< controller requestEngineReboot
+)";
+
+// Both lookups armed to fail, then the requests held while the client prepares; the disconnect
+// answers for the client, and the error goes on.
+const std::string heldWithTwoFailures = firstError + R"(
+> fail connector
+> fail controller
+)";
+
+const std::string disconnectAnswersTheHeld = R"(
+> disconnect
+< host confirmDisconnectModule
+! fatal mClient not set
+! fatal mClient not set
+)";
+
+// A connect that found everything it asks for.
+const std::string connectDone = R"(
+> connect
+< welt openErrorSet DaltErrorHandler
+< welt openSecondaryErrorSet DaltErrorHandler
+< primary subscribe DaltErrorHandler
+= primary[2] errorsChanged 2:1
+< secondary subscribe DaltErrorHandler
+= secondary[2] errorsChanged
+< controller setClient
+< host confirmConnectModule
+)";
+
 struct FaultRun {
     std::string name;
     std::string steps;
@@ -157,6 +236,29 @@ const std::vector<FaultRun> faultRuns{
 < client setErrorPresent false
 < client notifySystemState SystemStateSleep
 )", std::nullopt, ""},
+    // Each held request is judged at the answer against the last one, so both ask for the shutdown;
+    // the first meets the failure, and the error's end follows the second.
+    {"OneOfTheHeldRequestsDroppedAtTheAnswer", prelude + heldAtTheAnswer + R"(
+< controller requestSystemState SystemStateShutdown
+< client notifySystemState SystemStateSleep
+)", std::nullopt, ""},
+    // Three requests owed to one state's two failures: the error's engine reboot, its last request
+    // and the held reboot, whichever of the last two came first.
+    {"HeldRebootAndTheErrorsEndMeetTwoFailures", prelude + rebootHeldWithTwoFailures + R"(
+< controller requestSystemState SystemStateReboot
+)", std::nullopt, ""},
+    // Each of the two held requests asks for the reboot at the answer, and each meets a failure:
+    // none is armed for the connect after.
+    {"TwoHeldRequestsTakeBothFailures", prelude + heldWithTwoFailures + R"(
+> request SystemStateStandby
+> request SystemStateReboot
+)" + disconnectAnswersTheHeld + connectDone, std::nullopt, ""},
+    // The request that passed is the second held one, not the end of the error that no client
+    // hears: its engine reboot comes after it.
+    {"HeldRequestDroppedBeforeAnUnheardEnd", prelude + twoHeldAndAnUnheardEnd + R"(
+< controller requestSystemState SystemStateReboot
+! fatal mClient not set
+)", std::nullopt, ""},
 
     {"StepUnconfirmedWithoutAFailure", initialised + R"(
 > register
@@ -226,6 +328,25 @@ const std::vector<FaultRun> faultRuns{
 < client setErrorPresent false
 < client notifySystemState SystemStateSleep
 )", Promise::LeavingError, "errors primary"},
+    // A client hears an error's end before its engine reboot: without that, nothing was dropped,
+    // and the error goes on.
+    {"ErrorGoesOnThoughTheClientHeardNoEnd", prelude + errorPresent + R"(
+> fail connector
+> fail controller
+> errors primary
+= primary errorsChanged
+)", Promise::LeavingError, "errors primary"},
+    {"LastRequestMissingAfterTheAnswersDroppedRequest", prelude + heldAtTheAnswer + R"(
+< client notifySystemState SystemStateSleep
+)", Promise::LeavingError, "prepared"},
+    // One held request takes one failure: the connect after meets the other.
+    {"OneHeldRequestTakesOneFailure", prelude + heldWithTwoFailures + R"(
+> request SystemStateReboot
+)" + disconnectAnswersTheHeld + connectDone, Promise::ExactlyOnce, "connect"},
+    {"ThreeRequestsOwedToTwoFailures", prelude + rebootHeldWithTwoFailures, Promise::FilterDuringError,
+     "disconnect"},
+    {"LastRequestMissingAfterAnUnheardEnd", prelude + twoHeldAndAnUnheardEnd, Promise::LeavingError,
+     "disconnect"},
     {"ServiceRequestAndTheErrorsEndDroppedAfterOneFailure", prelude + R"(
 > client none
 > fail connector

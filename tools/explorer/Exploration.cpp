@@ -116,16 +116,11 @@ bool replay(ModuleRun& run, const Sequence& sequence) {
     return held;
 }
 
-// What the promises say of a step, where they are judged.
-std::optional<promises::Breach> judged(const Settings& settings, std::optional<promises::Breach> breach) {
-    return settings.platformFaults ? std::nullopt : std::move(breach);
-}
-
 std::vector<std::uint8_t> lettersAfter(Observations& observations, const Sequence& sequence,
                                        const Settings& settings) {
     ModuleRun run(observations);
     std::vector<std::uint8_t> letters;
-    if (!replay(run, sequence) && !settings.platformFaults) {
+    if (!replay(run, sequence)) {
         return letters;
     }
     for (std::size_t letter = 0; letter < alphabet().size(); ++letter) {
@@ -150,7 +145,7 @@ Outcome outcomeOf(Observations& observations, const Settings& settings, const Se
     ModuleRun run(observations);
     replay(run, sequence);
     Outcome outcome;
-    outcome.verdict = verdictOf(judged(settings, run.play(alphabet()[letter])));
+    outcome.verdict = verdictOf(run.play(alphabet()[letter]));
     outcome.calls = comparableCalls(run.lastCalls());
     outcome.key = run.stateKey(settings.platformFaults);
     return outcome;
@@ -174,7 +169,7 @@ WorkerResult explorePart(const std::vector<Id>& level, const Tree& tree, const K
             ModuleRun run(observations);
             replay(run, sequence);
             ++result.sequences;
-            if (const auto breach = judged(settings, run.play(alphabet()[letter]))) {
+            if (const auto breach = run.play(alphabet()[letter])) {
                 result.breaches.push_back({parent, letter, describe(*breach)});
                 return result;
             }

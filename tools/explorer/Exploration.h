@@ -25,9 +25,8 @@ struct Settings {
     std::size_t depth = 0; // the deepest level to explore; 0 explores until no new state appears
     std::size_t jobs = 2;
     Letters letters = Letters::StatesTheModuleTellsApart;
-    // With the platform's faults the promises are not judged, since they take a platform that
-    // answers for granted: what is checked is that no sequence takes the process down and each
-    // run frees its handler.
+    // With the platform's faults, the promises as a platform that answers with nothing narrows
+    // them, and that no sequence takes the process down and each run frees its handler.
     bool platformFaults = false;
     bool checkKeys = false;
 };

@@ -131,7 +131,7 @@ std::optional<promises::Breach> ModuleRun::play(const std::string& letter) {
 
 std::string ModuleRun::stateKey(bool platformFaults) {
     // A checker that found a breach judges nothing more, whatever its state says.
-    std::string key = mChecker.stateKey() + (mChecker.breach() ? " broken |" : " |");
+    std::string key = mChecker.stateKey(platformFaults) + (mChecker.breach() ? " broken |" : " |");
     for (const welt::SetId set : {welt::SetId::Primary, welt::SetId::Secondary}) {
         key += ' ' + errorsKey(set) + " |";
     }

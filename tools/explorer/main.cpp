@@ -11,11 +11,11 @@
 // plays the system states that the module tells apart, a named one it treats as any other and
 // an unnamed value, until no new state appears, and prints "explored all N reachable states
 // (closed at depth D, M sequences): every promise holds". The third adds the platform's faults
-// (the next call of a service answers with nothing) up to depth 8, where the promises, which take
-// a platform that answers for granted, are not judged: it prints "explored N states (M sequences)
-// up to depth 8 with the platform's faults: no crash, every handler freed". A last line tells the
-// time, the peak memory of the explorer and its workers and the bytes each kept state of the
-// closed exploration takes.
+// (the next call of a service answers with nothing) up to depth 8, judging the promises as such a
+// platform narrows them and checking that no sequence takes the process down or keeps its handler:
+// it prints "explored N states (M sequences) up to depth 8 with the platform's faults: every
+// promise holds, no crash, every handler freed". A last line tells the time, the peak memory of
+// the explorer and its workers and the bytes each kept state of the closed exploration takes.
 //
 // --depth D takes one pass to depth D, --all-states one with every named system state,
 // --platform-faults one with the platform's faults; together, one with all they ask for. Every
@@ -127,8 +127,8 @@ void reportPass(const Settings& pass, const Finding& finding) {
                   << " sequences) up to depth " << pass.depth;
     }
     std::cout << (pass.letters == Letters::EveryState ? " with every named system state" : "")
-              << (pass.platformFaults ? " with the platform's faults: no crash, every handler freed\n"
-                                      : ": every promise holds\n");
+              << (pass.platformFaults ? " with the platform's faults" : "") << ": every promise holds"
+              << (pass.platformFaults ? ", no crash, every handler freed" : "") << '\n';
     if (pass.checkKeys) {
         std::cout << "key check: " << finding.checked
                   << " pruned sequences replayed beside the first to reach their keys, over every letter: no "

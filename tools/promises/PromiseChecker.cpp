@@ -22,6 +22,9 @@ using Step = Inbound::Kind;
 using Clearing = std::map<std::pair<ErrorSet, std::int32_t>, int>;
 
 constexpr std::int32_t countedType = 2;
+// Held requests are told apart up to this many: two armed failures drop two of them, and the
+// next passes.
+constexpr int heldRequestsTold = 3;
 constexpr std::int32_t clearedType = 3;
 const char* const controllerMri = "/controller";
 
@@ -126,13 +129,18 @@ std::optional<Breach> PromiseChecker::check(const RunStep& step) {
     return mBreach;
 }
 
-std::string PromiseChecker::stateKey() const {
+std::string PromiseChecker::stateKey(bool failuresToCome) const {
     std::string key;
     for (const bool value :
          {mInitialised, mRegistered, mConnected, mStopped, mClient, mClientLate, mAsked, mAnswerTaken,
-          mFromReport, mAfterReboot, mServiceAsked, mPrepareSent, mTellFirst, mHeldRequest, mHeldNotification,
-          mCounted[0], mCounted[1], mHeard.has_value(), mHeard.value_or(false)}) {
+          mFromReport, mAfterReboot, mServiceAsked, mPrepareSent, mTellFirst, mHeldNotification, mCounted[0],
+          mCounted[1], mHeard.has_value(), mHeard.value_or(false)}) {
         key += value ? '1' : '0';
+    }
+    if (failuresToCome) {
+        key += std::to_string(mHeldRequests) + (mRemovalHeld ? '/' : '-') + std::to_string(mHeldAfterRemoval);
+    } else {
+        key += mHeldRequests + mHeldAfterRemoval > 0 ? '1' : '0';
     }
     const auto text = [](const std::optional<std::int32_t>& state) {
         return state ? std::to_string(*state) : std::string("-");
@@ -151,6 +159,7 @@ std::string PromiseChecker::stateKey() const {
 // what must hold at rest.
 PromiseChecker::Result PromiseChecker::follow(const RunStep& step) {
     mStep = StepOwes{};
+    mStep.rebootsAhead = countOf(step, Kind::RequestEngineReboot);
     const Phase before = mPhase;
     if (Result broken = checkLifecycle(step)) {
         return broken;
@@ -239,7 +248,8 @@ void PromiseChecker::followInbound(const Inbound& inbound) {
         mClientRequest = inbound.state;
         mLastControllerRequest.reset();
         if (mPhase == Phase::Preparing) {
-            mHeldRequest = true;
+            int& held = mRemovalHeld ? mHeldAfterRemoval : mHeldRequests;
+            held = std::min(held + 1, heldRequestsTold);
         } else if (!inError()) {
             mStep.requests.push_back(Relay{inbound.state, Promise::RelayedOneForOne});
         } else if (passesDuringError(inbound.state)) {
@@ -266,21 +276,29 @@ void PromiseChecker::followInbound(const Inbound& inbound) {
 
 // The end of the wait gives back what the chart held, each request and each notification judged
 // against the last one: a state that passes during an error and is still the last passes, and a
-// removal of the last error ends the error. taken: the module answered in the place of a client that went
-// before it answered; a chart that then still waits is told from one that lost what it held only by what
-// comes after, so what was held is judged as any answer's.
+// removal of the last error ends the error. taken: the module answered in the place of a client
+// that went before it answered; a chart that then still waits is told from one that lost what it
+// held only by what comes after, so what was held is judged as any answer's.
 void PromiseChecker::answer(bool taken) {
     mPhase = Phase::Present;
     mAsked = false;
     mAnswerTaken = taken && anyCountedError();
     mStep.changed = true;
-    if (mHeldRequest && mClientRequest && passesDuringError(*mClientRequest)) {
+    // Each held request passes if the last one passes during an error; those held after the
+    // last error's removal pass anyway, from NoErrorPresent, once the error ends at the answer.
+    const bool passes = mClientRequest && passesDuringError(*mClientRequest);
+    const int released = passes              ? mHeldRequests + mHeldAfterRemoval
+                         : anyCountedError() ? 0
+                                             : mHeldAfterRemoval;
+    mStep.spareRequests += released;
+    if (passes && released > 0) {
         mStep.requests.push_back(Relay{*mClientRequest, Promise::FilterDuringError});
+        --mStep.spareRequests;
     }
     if (mHeldNotification && mClient && mLastNotified && passesDuringError(*mLastNotified)) {
         mStep.notifications.push_back(Relay{*mLastNotified, Promise::FilterDuringError});
     }
-    mHeldRequest = false;
+    clearHeldRequests();
     mHeldNotification = false;
 }
 
@@ -327,6 +345,9 @@ PromiseChecker::Result PromiseChecker::followOutbound(const Outbound& call) {
         return std::nullopt;
     case Kind::Report:
         mCounted[static_cast<int>(call.set)] = call.holdsType(countedType);
+        if (running() && mPhase == Phase::Preparing && !anyCountedError()) {
+            mRemovalHeld = true;
+        }
         startErrorOnReport();
         return std::nullopt;
     case Kind::Unread:
@@ -347,9 +368,12 @@ PromiseChecker::Result PromiseChecker::followControllerCall(const Outbound& call
 
 PromiseChecker::Result PromiseChecker::judgeControllerCall(const Outbound& call) {
     const bool request = call.kind == Kind::RequestSystemState || call.kind == Kind::RequestEngineReboot;
+    if (call.kind == Kind::RequestEngineReboot) {
+        --mStep.rebootsAhead;
+    }
     if (request && requestDroppable()) {
         if ((mOwed == Owed::EngineReboot && call.kind != Kind::RequestEngineReboot) ||
-            (mOwed == Owed::Nothing && call.kind == Kind::RequestSystemState && rebootDue())) {
+            (mOwed == Owed::Nothing && call.kind == Kind::RequestSystemState && unheardRebootDue())) {
             dropEngineReboot();
         }
         if (mOwed == Owed::Request && call.kind != Kind::RequestSystemState && requestDroppable()) {
@@ -361,6 +385,14 @@ PromiseChecker::Result PromiseChecker::judgeControllerCall(const Outbound& call)
             takeRequestFault();
             mLastControllerRequest = mStep.requests.front().state;
             mStep.requests.pop_front();
+        }
+        // The error's last request and a relay held until the answer ask for the same state, in an
+        // order the calls do not show: with a failure still armed, the first of the two met it and
+        // the call is the second.
+        if (requestDroppable() && mOwed == Owed::Request && !mStep.requests.empty() &&
+            call.is(Kind::RequestSystemState, mStep.requests.front().state) &&
+            call.is(Kind::RequestSystemState, mClientRequest.value_or(SystemState::SystemStateSleep))) {
+            dropLastRequest();
         }
     }
     if (mOwed == Owed::EngineReboot && call.kind != Kind::RequestEngineReboot) {
@@ -807,7 +839,7 @@ void PromiseChecker::startError(bool fromReport) {
     mAnswerTaken = false;
     mServiceAsked = false;
     mPrepareSent = false;
-    mHeldRequest = false;
+    clearHeldRequests();
     mHeldNotification = false;
     mStep.changed = true;
     mStep.begun = fromReport;
@@ -827,7 +859,7 @@ void PromiseChecker::endError() {
     mServiceAsked = false;
     mPrepareSent = false;
     mTellFirst = false;
-    mHeldRequest = false;
+    clearHeldRequests();
     mHeldNotification = false;
     mStep.changed = true;
     mStep.begun = false;
@@ -912,7 +944,7 @@ void PromiseChecker::settleDroppedExit() {
 // connector or its service was armed: one dropped for each such failure.
 void PromiseChecker::settleDroppedRequests() {
     while (requestDroppable()) {
-        if (mOwed == Owed::EngineReboot || (mOwed == Owed::Nothing && rebootDue())) {
+        if (mOwed == Owed::EngineReboot || (mOwed == Owed::Nothing && unheardRebootDue())) {
             dropEngineReboot();
         } else if (mOwed == Owed::Request) {
             dropLastRequest();
@@ -924,16 +956,28 @@ void PromiseChecker::settleDroppedRequests() {
             takeRequestFault();
             mLastControllerRequest = mStep.requests.front().state;
             mStep.requests.pop_front();
+        } else if (mStep.spareRequests > 0) {
+            takeRequestFault();
+            --mStep.spareRequests;
         } else {
             return;
         }
     }
 }
 
-// An error told that the stop ends, or that a set's report began and no set holds any more: its
-// engine reboot is due, whether or not a client hears the error end.
-bool PromiseChecker::rebootDue() const {
-    return mPhase == Phase::Present && (mStopped || (running() && mFromReport && !anyCountedError()));
+// An error told that the stop ends, or that a set's report began and no set holds any more, whose
+// end no client hears and whose engine reboot the step does not make later: its reboot is due
+// unseen, and a failure armed may have dropped it. A registered client hears
+// setErrorPresent(false) first, which owes the reboot in its place.
+bool PromiseChecker::unheardRebootDue() const {
+    return !mClient && mStep.rebootsAhead == 0 && mPhase == Phase::Present &&
+           (mStopped || (running() && mFromReport && !anyCountedError()));
+}
+
+void PromiseChecker::clearHeldRequests() {
+    mHeldRequests = 0;
+    mHeldAfterRemoval = 0;
+    mRemovalHeld = false;
 }
 
 bool PromiseChecker::anyCountedError() const {

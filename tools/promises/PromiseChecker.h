@@ -53,8 +53,10 @@ public:
     std::size_t steps() const { return mSteps; }
 
     // Everything the checker remembers that decides how it judges the steps to come, as text:
-    // two checkers with the same key judge every continuation alike.
-    std::string stateKey() const;
+    // two checkers with the same key judge every continuation alike. failuresToCome: whether
+    // the continuations may arm a platform's failure; if not, how many requests are held, which
+    // tells only which failures the answer takes, is left out.
+    std::string stateKey(bool failuresToCome) const;
 
 private:
     struct Broken {
@@ -84,6 +86,10 @@ private:
         bool changed = false; // the step began, answered or ended an error
         bool begun = false;   // a set's report began an error that is still going on
         bool clientAtBegin = false;
+        std::size_t rebootsAhead = 0; // the step's engine reboots still to come
+        // Requests the chart makes in the step that it owes nobody: the held ones that the answer
+        // gives back beyond the last, each judged against it.
+        int spareRequests = 0;
     };
 
     // The platform service a lifecycle step meets armed to answer with nothing, if any: the step
@@ -96,7 +102,8 @@ private:
     void dropLastRequest();
     void settleDroppedExit();
     void settleDroppedRequests();
-    bool rebootDue() const;
+    bool unheardRebootDue() const;
+    void clearHeldRequests();
 
     Result follow(const RunStep& step);
     Result followCalls(const RunStep& step);
@@ -150,7 +157,11 @@ private:
     bool mServiceAsked = false; // the module's own SystemStateService of this error
     bool mPrepareSent = false;  // its prepareForOff
     bool mTellFirst = false;    // its first call on the client is still to be setErrorPresent(true)
-    bool mHeldRequest = false;  // a request came while the chart prepared for off
+    // The requests that came while the chart prepared for off, before the removal of the last
+    // error was held and after it, each counted up to heldRequestsTold.
+    int mHeldRequests = 0;
+    int mHeldAfterRemoval = 0;
+    bool mRemovalHeld = false;
     bool mHeldNotification = false;
     bool mCounted[2] = {false, false};          // whether each set's last report held an error of type 2
     std::optional<std::int32_t> mClientRequest; // the client's last request, while the chart stores it
