@@ -1,6 +1,7 @@
 #include "error_present_calls.h"
 
-#include <CallText.h>
+#include <algorithm>
+#include <iterator>
 
 namespace tarn::dvcprx::dalt_mirel {
 
@@ -11,6 +12,13 @@ CallLog errorEntry() {
 CallLog errorExit(std::int32_t requested, std::int32_t current) {
     return {ownerCall::setErrorPresent(false), ownerCall::requestEngineReboot(),
             ownerCall::requestSystemState(requested), ownerCall::notifySystemState(current)};
+}
+
+CallLog callsTo(calls::Party party, const CallLog& calls) {
+    CallLog to;
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(to),
+                 [party](const OwnerCall& call) { return calls::partyOf(call) == party; });
+    return to;
 }
 
 std::vector<std::string> linesOf(const CallLog& calls) {

@@ -6,6 +6,8 @@
 
 #include "owner_call.h"
 
+#include <CallText.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +20,9 @@ CallLog errorEntry();
 // On leaving ErrorPresent, with the states stored by then: the last requested system state and
 // the last notified one.
 CallLog errorExit(std::int32_t requested, std::int32_t current);
+
+// Those of the calls that go to the party, in order: what the client alone hears of them.
+CallLog callsTo(calls::Party party, const CallLog& calls);
 
 // The calls as the simulator writes them, one line each: "< client setErrorPresent true".
 std::vector<std::string> linesOf(const CallLog& calls);
