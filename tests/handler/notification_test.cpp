@@ -142,10 +142,7 @@ TEST_F(PrepareForOffWithoutClientTest, ErrorThatGoesIsLeftWithTheRebootAndTheLas
 // notification.
 TEST_F(PrepareForOffWithoutClientTest, ClientRegisteredDuringTheErrorHearsItsEnd) {
     deliver(mPrimarySubscriber, {errorOfType(2)});
-    const auto heard = std::make_shared<CallLog>();
-    mServer->setClient(
-        std::make_shared<calls::RecordingClient>([heard](const OwnerCall& call) { heard->push_back(call); }));
-    settle();
+    const std::shared_ptr<CallLog> heard = registerListeningClient();
     EXPECT_THAT(*heard, IsEmpty());
 
     deliver(mPrimarySubscriber, {});
