@@ -2,8 +2,14 @@
 // carried. The recording client and the stand-in observer yield it, the simulator prints it
 // (CallText.h), the checker judges it, and the tests' doubles keep it.
 //
-// A new client notification is a Kind here and its maker below, its row in CallText.cpp's table
-// of words and its member of RecordingClient.
+// A new client notification touches, besides the module (IErrorHandlerClient.h, the handler's
+// errorhandler.h and .cpp, and errorstate.cpp where the chart makes it), the host example's client
+// (examples/host/host.cpp) and the two tables that list the calls (README's chart table,
+// errorhandler/README.md's calls from the module): here its Kind and its maker below, its row in
+// CallText.cpp's table of words (with its party; an argument of a new shape is one more case
+// there), its member of RecordingClient, and, if ErrorPresent's entry or exit makes it, one line
+// in tests/support/chart_double/error_present_calls.cpp. ./dev goldens writes the transcripts and
+// the demo afresh; errorhandler/README.md's excerpts of the transcripts are checked against them.
 #pragma once
 
 #include "Inbound.h"
