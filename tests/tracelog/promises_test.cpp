@@ -104,6 +104,110 @@ TEST(PromisesTest, AnErrorThatNoClientHeardIsJudgedAsAnError) {
     }
 }
 
+// The chart's exit from ErrorPresent tells the client setErrorPresent(false) and asks for the
+// engine reboot at once. An event in ErrorPresent exits first; the answer that ends an error hands
+// ErrorPresent the events held before the removal first, so there the false is read just before
+// the reboot's line.
+TEST(PromisesTest, TheEndOfAnErrorIsReadWhereTheExitMadeIt) {
+    const auto noClient = [](const char* time) { return record(time, 0, records::clientNotSet.text); };
+    const auto disconnecting = [](const char* time) {
+        return record(time, 1, records::disconnectModule.format);
+    };
+    const auto request = [](const char* time, const char* state) {
+        return record(time, 2, textOf(records::systemStateRequest, state));
+    };
+    const auto reboot = [](const char* time) {
+        return record(time, 2, textOf(records::engineRebootRequest));
+    };
+    const auto preparing = [&request](const char* time) {
+        return event(time, "EvErrorAdded", noError, logs::preparing, textOf(records::errorAdded, 1)) +
+               request(time, "SystemStateService");
+    };
+    // The error went while the client prepared, after a reboot request that the chart holds; the
+    // answer gives back both, in that order.
+    const std::string heldUntilTheAnswer =
+        event("10:00:02.000", "EvRequestSystemState", logs::preparing, logs::preparing,
+              textOf(records::stateRequested, "SystemStateReboot")) +
+        event("10:00:02.500", "EvErrorRemoved", logs::preparing, logs::preparing,
+              textOf(records::errorRemoved, 0));
+    const std::string answered = event("10:00:03.000", "EvPreparedForOff", logs::preparing, noError);
+    const struct {
+        const char* name;
+        std::string log;
+        const char* breach; // none: every promise holds
+    } cases[] = {
+        {"a request between the exit and its engine reboot",
+         intoError() + lastErrorGone + request("10:00:04.000", "SystemStateStandby") +
+             reboot("10:00:04.000") + request("10:00:04.000", "SystemStateStandby"),
+         "promise 3 (leaving an error) broken at line 14"},
+        {"a held reboot passes before the exit's engine reboot",
+         registered("10:00:00.000") + preparing("10:00:01.000") + heldUntilTheAnswer + answered +
+             request("10:00:03.000", "SystemStateReboot") + reboot("10:00:03.000") +
+             request("10:00:03.000", "SystemStateReboot"),
+         nullptr},
+        // A client registered after the disconnect heard the prepareForOff and went (an empty
+        // client in its place); nobody heard the rest.
+        {"an error that nobody heard after a disconnect, its records of no client in their order",
+         registered("10:00:00.000") + disconnecting("10:00:00.500") + preparing("10:00:01.000") +
+             heldUntilTheAnswer + record("10:00:03.000", 0, records::clientAlreadySet.text) + answered +
+             noClient("10:00:03.000") + noClient("10:00:03.000") +
+             request("10:00:03.000", "SystemStateReboot") + noClient("10:00:03.000") +
+             reboot("10:00:03.000") + request("10:00:03.000", "SystemStateReboot") +
+             noClient("10:00:03.000") + preparing("10:00:04.000") + noClient("10:00:04.000") +
+             event("10:00:04.000", "EvPreparedForOff", logs::preparing, present) + noClient("10:00:04.000") +
+             noClient("10:00:04.000"),
+         nullptr},
+        // Only its setErrorPresent is in the log: what else the client that came during the error
+        // heard, its system states included, is not.
+        {"a client that came during the error, then a system state from the controller",
+         intoError() + disconnecting("10:00:03.500") + lastErrorGone + reboot("10:00:04.000") +
+             request("10:00:04.000", "SystemStateStandby") +
+             event("10:00:05.000", "EvNotifySystemState", noError, noError,
+                   textOf(records::stateNotified, "SystemStateStandby")),
+         nullptr},
+    };
+    for (const auto& testCase : cases) {
+        const ReadLog log({testCase.log}, withPromises());
+        EXPECT_EQ(log.broken, testCase.breach != nullptr) << testCase.name << "\n" << log.summary.str();
+        if (testCase.breach != nullptr) {
+            EXPECT_THAT(log.summary.str(), HasSubstr(testCase.breach)) << testCase.name;
+        }
+    }
+}
+
+// A disconnect while the client prepares for off drops the client it asked: the module answers in
+// its place within the disconnect's step, and what the chart held passes there.
+TEST(PromisesTest, ADisconnectAnswersForTheClientItDropped) {
+    const std::string heldReboot =
+        registered("10:00:00.000") +
+        event("10:00:01.000", "EvErrorAdded", noError, preparing, textOf(records::errorAdded, 1)) +
+        record("10:00:01.000", 2, textOf(records::systemStateRequest, "SystemStateService")) +
+        event("10:00:02.000", "EvRequestSystemState", preparing, preparing,
+              textOf(records::stateRequested, "SystemStateReboot")) +
+        record("10:00:03.000", 1, records::disconnectModule.format) +
+        event("10:00:03.000", "EvPreparedForOff", preparing, present) +
+        record("10:00:03.000", 0, records::clientNotSet.text) +
+        record("10:00:03.000", 0, records::clientNotSet.text);
+    const struct {
+        const char* name;
+        std::string log;
+        const char* breach; // none: every promise holds
+    } cases[] = {
+        {"the held reboot passes",
+         heldReboot + record("10:00:03.000", 2, textOf(records::systemStateRequest, "SystemStateReboot")),
+         nullptr},
+        {"the held reboot does not pass", heldReboot,
+         "promise 2 (filter during an error) broken at line 11, disconnectModule"},
+    };
+    for (const auto& testCase : cases) {
+        const ReadLog log({testCase.log}, withPromises());
+        EXPECT_EQ(log.broken, testCase.breach != nullptr) << testCase.name << "\n" << log.summary.str();
+        if (testCase.breach != nullptr) {
+            EXPECT_THAT(log.summary.str(), HasSubstr(testCase.breach)) << testCase.name;
+        }
+    }
+}
+
 TEST(PromisesTest, StopsJudgingWhereTheLogMissesSteps) {
     // Lines lost after the error was present: the last error went, with its engine reboot and
     // requests, where the log does not show it; the next event finds the chart back at rest.
@@ -193,6 +297,12 @@ TEST(PromisesTest, APlatformThatAnswersWithNothingExcusesTheCallThatMetIt) {
          init + registering + connecting + noConnector + stopping},
         {"an engine reboot dropped",
          intoError() + rebootAfterTheError + noControllerState + requestAfterTheError},
+        // Nobody heard the error's end, so the engine reboot alone ends it for the promises.
+        {"an engine reboot dropped after a disconnect took the client that heard the error",
+         intoError() + record("10:00:03.500", 1, records::disconnectModule.format) + lastErrorGone +
+             record("10:00:04.000", 0, records::clientNotSet.text) +
+             record("10:00:04.000", 2, textOf(records::engineRebootRequest)) + noControllerState +
+             requestAfterTheError},
     };
     for (const auto& testCase : cases) {
         const ReadLog log({testCase.log}, withPromises());

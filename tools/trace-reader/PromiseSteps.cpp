@@ -112,9 +112,10 @@ const char* stepName(Inbound::Kind step) {
 // that the module ran is taken as confirmed, one it refused as not; the log holds no
 // confirmation. A soft-switch press is passed on as a call the checker does not judge, since
 // what answers it (the client's softswitchUnconsumed, the error sets' clearings) is not traced.
-// A platform's empty answer is read as a failure armed just before the call that met it: the
-// request whose line it follows, which is then dropped, or the lifecycle step whose line it
-// follows, which is then left undone and unconfirmed.
+// A platform's empty answer is read as a failure armed just before the call that met it. After a
+// request's line it names the request that the failure took, which the promises judge as though
+// it had been made: the request is handed on as made, with no failure left armed. After a
+// lifecycle step's line the step is left undone and unconfirmed.
 struct PromiseSteps::Run {
     explicit Run(const Positions& where) : positions(where) {}
 
@@ -122,9 +123,23 @@ struct PromiseSteps::Run {
         if (!current || gap) {
             return;
         }
-        clientCameDuringError();
+        endBeforeReboot();
+        const bool endHeard =
+            std::any_of(current->outbound.begin(), current->outbound.end(),
+                        [](const Outbound& call) { return call.is(Outbound::Kind::SetErrorPresent, false); });
+        const bool lateClient = startUnheard && endHeard;
+        if (endHeard) {
+            startUnheard = false;
+        }
+        if (lateClient) {
+            clientCameDuringError();
+        }
+        const int line = current->line;
         judge(std::move(*current), currentAt);
         current.reset();
+        if (lateClient) {
+            clientNotFollowed(line);
+        }
     }
 
     void judge(RunStep step, const Where& at) {
@@ -200,19 +215,6 @@ struct PromiseSteps::Run {
         for (auto& [heldStep, at] : steps) {
             judge(std::move(heldStep), at);
         }
-    }
-
-    // A request's line that a connector's or controller-state service's empty answer follows:
-    // the request met it and was dropped.
-    void fatal(const Step& step) {
-        const auto service = unansweredService(step.name);
-        if (!current || current->outbound.empty() || !service ||
-            (*service != calls::Service::Connector && *service != calls::Service::ControllerState)) {
-            return;
-        }
-        current->outbound.pop_back();
-        RunStep fault = platformFault(step.name, *service);
-        current->nested.push_back({current->outbound.size(), fault.command, fault.inbound});
     }
 
     void open(std::string command, Inbound::Kind kind, const Step& step) {
@@ -307,6 +309,9 @@ struct PromiseSteps::Run {
         if (step.name == nameOf<chart::EvStop> && stopping) {
             return; // the stop step's own event
         }
+        if (step.name == nameOf<chart::EvPreparedForOff> && answersForDroppedClient()) {
+            return;
+        }
         Inbound::Kind kind = Inbound::Kind::Other;
         std::optional<std::int32_t> state;
         if (step.name == nameOf<chart::EvRequestSystemState> ||
@@ -328,6 +333,15 @@ struct PromiseSteps::Run {
         if (kind == Inbound::Kind::Stop) {
             add(call::confirm(kind));
         }
+    }
+
+    // A disconnect that finds the chart preparing for off drops the client it asked, and the
+    // module answers in that client's place within the step: the EvPreparedForOff right after
+    // the step's line is the disconnect's own. No client's answer can come first, since at rest
+    // PrepareForOff always waits for the client it asked.
+    bool answersForDroppedClient() const {
+        return current && current->inbound.kind == Inbound::Kind::Disconnect &&
+               current->outbound.size() == 1 && chartState == nameOf<chart::PrepareForOff>;
     }
 
     // The request that follows an engine reboot asks for the client's last request. A log that
@@ -360,37 +374,62 @@ struct PromiseSteps::Run {
         checkBefore(std::move(entered));
     }
 
-    // The module writes "mClient not set" where a client call finds none. A setErrorPresent
-    // that found none is still passed on, since it is the only mark the log leaves of the chart's
-    // move and the requests are judged against it; all but the end of an error after a
-    // disconnect dropped the client that heard its start: nobody heard either, and the engine
-    // reboot that follows ends the error for the promises.
-    void noClient() {
-        if (!startUnheard || !current || gap || current->outbound.empty() ||
+    // Leaving ErrorPresent, the chart's exit tells the client setErrorPresent(false) and asks for
+    // the engine reboot right after it. An event that ends the error in ErrorPresent does so
+    // first, so the false stands at the chart's move and the record after the move is its own,
+    // "mClient not set" where it found no client. The answer that ends it while the client
+    // prepared first hands the events held before the last error's removal to ErrorPresent, whose
+    // requests come before the exit's: there the false stands just before the reboot's line.
+    void errorEnds(bool fromPrepareForOff) {
+        if (fromPrepareForOff) {
+            endPending = true;
+            return;
+        }
+        add(call::setErrorPresent(false));
+        endJustTold = true;
+    }
+
+    void errorBegins() {
+        add(call::setErrorPresent(true));
+        startUnheard = false;
+    }
+
+    void endBeforeReboot() {
+        if (std::exchange(endPending, false)) {
+            add(call::setErrorPresent(false));
+        }
+    }
+
+    // A setErrorPresent that found no client is still passed on, since it is the only mark the
+    // log leaves of the chart's move and the requests are judged against it; all but the end of
+    // an error after a disconnect dropped the client that heard its start: nobody heard either,
+    // and the engine reboot that follows ends the error for the promises.
+    void noClient(bool afterEnd) {
+        if (!afterEnd || !startUnheard || !current || gap || current->outbound.empty() ||
             !current->outbound.back().is(Outbound::Kind::SetErrorPresent, false)) {
             return;
         }
         current->outbound.pop_back();
     }
 
-    // An error's end after a disconnect dropped the client that heard its start: whoever heard
-    // it registered during the error, which the log does not show (a client's registration is
-    // not traced), before the step that ended it.
+    // A client that heard the end of an error but not its start registered during it, which the
+    // log does not show (a client's registration is not traced), before the step that ended it.
     void clientCameDuringError() {
-        const bool endHeard =
-            std::any_of(current->outbound.begin(), current->outbound.end(), [](const Outbound& call) {
-                return call.kind == Outbound::Kind::SetErrorPresent && !call.present;
-            });
-        if (startUnheard && endHeard) {
-            RunStep registered;
-            registered.command = "(not in the log) setClient";
-            registered.inbound.kind = Inbound::Kind::Client;
-            checkBefore(std::move(registered));
-        }
-        if (std::any_of(current->outbound.begin(), current->outbound.end(),
-                        [](const Outbound& call) { return call.kind == Outbound::Kind::SetErrorPresent; })) {
-            startUnheard = false;
-        }
+        RunStep registered;
+        registered.command = "(not in the log) setClient";
+        registered.inbound.kind = Inbound::Kind::Client;
+        checkBefore(std::move(registered));
+    }
+
+    // What the client that came during the error heard besides the end is not in the log either
+    // (its system states, what was given back at the answer): the checker follows it no further,
+    // as it follows no other client of the log.
+    void clientNotFollowed(int line) {
+        RunStep gone;
+        gone.command = "(not in the log) the client that came during the error";
+        gone.line = line;
+        gone.inbound.kind = Inbound::Kind::ClientNone;
+        judge(std::move(gone), currentAt);
     }
 
     // A step the log implies before the one being gathered, checked at once.
@@ -415,6 +454,7 @@ struct PromiseSteps::Run {
     std::optional<RunStep> current;
     Where currentAt;
     std::optional<std::string> movedFrom; // where the current step's event moved the chart from
+    std::string chartState;               // where the log last left the chart; empty: not known
     std::optional<promises::Breach> breach;
     Where breachAt;
     bool started = false;
@@ -424,7 +464,8 @@ struct PromiseSteps::Run {
     // The client that hears the next setErrorPresent may have heard no true: a disconnect dropped
     // the client since the last one.
     bool startUnheard = false;
-    bool afterRequest = false; // the last step handed on was a request to the controller
+    bool endPending = false;  // the answer ended the error; its setErrorPresent(false) is to come
+    bool endJustTold = false; // the last thing handed on was the move that ended the error
     std::optional<Undecided> undecided;
     std::vector<std::pair<RunStep, Where>> held; // from the undecided step on
     std::optional<Where> gap; // where the log first misses steps; nothing is judged from there on
@@ -436,7 +477,7 @@ PromiseSteps::~PromiseSteps() = default;
 
 void PromiseSteps::step(const Step& step) {
     Run& run = *mRun;
-    const bool afterRequest = std::exchange(run.afterRequest, false);
+    const bool afterEnd = std::exchange(run.endJustTold, false);
     switch (step.kind) {
     case Step::Kind::Lifecycle:
         run.lifecycle(step);
@@ -448,22 +489,19 @@ void PromiseSteps::step(const Step& step) {
         if (const auto state = calls::parseSystemState(step.state)) {
             run.leavingErrorAsks(*state);
             run.add(call::requestSystemState(*state));
-            run.afterRequest = true;
         }
         return;
     }
     case Step::Kind::EngineReboot:
+        run.endBeforeReboot();
         run.add(call::requestEngineReboot());
-        run.afterRequest = true;
         return;
     case Step::Kind::Discarded:
         run.discarded(step);
         return;
     case Step::Kind::Fatal:
         if (step.name == chart::records::clientNotSet.text) {
-            run.noClient();
-        } else if (afterRequest) {
-            run.fatal(step);
+            run.noClient(afterEnd);
         }
         return;
     default:
@@ -473,7 +511,8 @@ void PromiseSteps::step(const Step& step) {
 
 void PromiseSteps::stateChange(const StateChange& change) {
     Run& run = *mRun;
-    run.afterRequest = false;
+    run.endJustTold = false;
+    run.chartState = change.to;
     if (change.unseen) {
         // What the module did in the steps the log misses is not known; judging on would blame it.
         run.missesSteps(change.where);
@@ -494,11 +533,11 @@ void PromiseSteps::stateChange(const StateChange& change) {
     // From PrepareForOff straight back to NoErrorPresent the chart passes through ErrorPresent.
     if (change.to == nameOf<chart::ErrorPresent> ||
         (change.from == nameOf<chart::PrepareForOff> && change.to == nameOf<chart::NoErrorPresent>)) {
-        run.add(call::setErrorPresent(true));
+        run.errorBegins();
     }
     if (change.from == nameOf<chart::ErrorPresent> ||
         (change.from == nameOf<chart::PrepareForOff> && change.to == nameOf<chart::NoErrorPresent>)) {
-        run.add(call::setErrorPresent(false));
+        run.errorEnds(change.from == nameOf<chart::PrepareForOff>);
     }
 }
 
