@@ -37,7 +37,7 @@ TEST_F(Sequences, FirstErrorWhileIdleAsksForServiceAndPreparesForOffThenErrorIsP
     EXPECT_EQ(takeCalls(), (Calls{requestSystemState(SystemStateService), prepareForOff()}));
 
     send(EvPreparedForOff());
-    EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+    EXPECT_EQ(takeCalls(), errorEntry());
     EXPECT_EQ(activeLeaf(), "ErrorPresent");
 }
 
@@ -49,7 +49,7 @@ TEST_F(Sequences, FirstErrorAfterRebootOrShutdownRequestGoesStraightToErrorPrese
         EXPECT_EQ(takeCalls(), Calls{requestSystemState(state)});
 
         send(EvErrorAdded());
-        EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+        EXPECT_EQ(takeCalls(), errorEntry());
         EXPECT_EQ(activeLeaf(), "ErrorPresent");
     }
 }
@@ -64,9 +64,7 @@ TEST_F(Sequences, LastErrorRemovedPassesOnWhatWasStoredDuringTheError) {
     send(EvErrorRemoved());
 
     EXPECT_EQ(messagesOf(containerReact), Messages{textOf(records::errorRemoved, 0)});
-    EXPECT_EQ(takeCalls(),
-              (Calls{setErrorPresent(false), requestEngineReboot(), requestSystemState(SystemStateStandby),
-                     notifySystemState(SystemStatePowerSaving)}));
+    EXPECT_EQ(takeCalls(), errorExit(SystemStateStandby, SystemStatePowerSaving));
     EXPECT_EQ(activeLeaf(), "NoErrorPresent");
 }
 
@@ -131,7 +129,7 @@ TEST_F(Sequences, DeferredRequestsAreJudgedAgainstTheLatestRequest) {
 
     send(EvPreparedForOff());
 
-    EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+    EXPECT_EQ(takeCalls(), errorEntry());
 }
 
 TEST_F(Sequences, EachDeferredRequestPassesWhenTheLatestIsAReboot) {
@@ -142,9 +140,8 @@ TEST_F(Sequences, EachDeferredRequestPassesWhenTheLatestIsAReboot) {
 
     send(EvPreparedForOff());
 
-    EXPECT_EQ(takeCalls(),
-              (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep),
-                     requestSystemState(SystemStateReboot), requestSystemState(SystemStateReboot)}));
+    EXPECT_EQ(takeCalls(), (errorEntry() + Calls{requestSystemState(SystemStateReboot),
+                                                 requestSystemState(SystemStateReboot)}));
 }
 
 TEST_F(Sequences, DeferredEventsAreReleasedInArrivalOrderAfterPreparedForOff) {
@@ -158,10 +155,9 @@ TEST_F(Sequences, DeferredEventsAreReleasedInArrivalOrderAfterPreparedForOff) {
     send(EvPreparedForOff());
 
     EXPECT_EQ(takeCalls(),
-              (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep),
-                     requestSystemState(SystemStateReboot), notifySystemState(SystemStateShutdown),
-                     setErrorPresent(false), requestEngineReboot(), requestSystemState(SystemStateReboot),
-                     notifySystemState(SystemStateShutdown)}));
+              (errorEntry() +
+               Calls{requestSystemState(SystemStateReboot), notifySystemState(SystemStateShutdown)} +
+               errorExit(SystemStateReboot, SystemStateShutdown)));
     EXPECT_EQ(activeLeaf(), "NoErrorPresent");
 }
 
@@ -173,10 +169,7 @@ TEST_F(Sequences, LastErrorRemovedDuringPrepareForOffEndsTheErrorOncePrepared) {
 
     send(EvPreparedForOff());
 
-    EXPECT_EQ(takeCalls(),
-              (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep), setErrorPresent(false),
-                     requestEngineReboot(), requestSystemState(SystemStateSleep),
-                     notifySystemState(SystemStateSleep)}));
+    EXPECT_EQ(takeCalls(), errorEntry() + errorExit(SystemStateSleep, SystemStateSleep));
     EXPECT_EQ(activeLeaf(), "NoErrorPresent");
 }
 
@@ -203,7 +196,7 @@ TEST_F(Sequences, RemovalOvertakenByANewErrorDuringPrepareForOffIsDiscardedOnceP
 
     send(EvPreparedForOff());
 
-    EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+    EXPECT_EQ(takeCalls(), errorEntry());
     EXPECT_EQ(activeLeaf(), "ErrorPresent");
     EXPECT_EQ(discardedEvents(), (Discarded{{"iEvLastErrorRemoved", "ErrorPresent"}}));
     EXPECT_EQ(container()->nErrors, 1);
@@ -241,9 +234,7 @@ TEST_F(Sequences, StopForgetsStoredStatesAndLaterTrafficIsNotStored) {
     send(EvPreparedForOff());
     EXPECT_EQ(container(), nullptr);
     EXPECT_EQ(messagesOf(containerReact).size(), 3u) << "only the three events before EvStop";
-    EXPECT_EQ(takeCalls(),
-              (Calls{setErrorPresent(false), requestEngineReboot(), requestSystemState(SystemStateReboot),
-                     notifySystemState(SystemStateShutdown)}));
+    EXPECT_EQ(takeCalls(), errorExit(SystemStateReboot, SystemStateShutdown));
     EXPECT_EQ(activeLeaf(), "Stopped");
 }
 
