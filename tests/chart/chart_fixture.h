@@ -6,6 +6,7 @@
 
 #include <active_phase.h>
 #include <chart_phases.h>
+#include <error_present_calls.h>
 #include <errorstate.h>
 #include <fen_rask_host.h>
 #include <recording_owner.h>

@@ -2,6 +2,7 @@
 // chart can take and names the first call that leaves it. The chart's own calls pass it in every
 // other test of this folder, so here it is shown to catch what the chart must never do.
 #include <chart_phases.h>
+#include <error_present_calls.h>
 #include <filter_during_error.h>
 
 #include <gmock/gmock.h>
@@ -22,9 +23,21 @@ using ::testing::IsEmpty;
 using Role = ChartPhases::Role;
 
 using Step = std::function<void(ChartPhases&)>;
+using Steps = std::vector<Step>;
 
 Step call(const OwnerCall& made) {
     return [made](ChartPhases& phases) { phases.next(made); };
+}
+Steps calls(const CallLog& made) {
+    Steps steps;
+    for (const OwnerCall& one : made) {
+        steps.push_back(call(one));
+    }
+    return steps;
+}
+Steps operator+(Steps first, const Steps& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
 }
 Step stop() {
     return [](ChartPhases& phases) { phases.stopped(); };
@@ -35,7 +48,7 @@ Step start() {
 
 struct Row {
     std::string name;
-    std::vector<Step> steps;
+    Steps steps;
     std::string phase;
     std::string fault; // empty: none
 };
@@ -45,19 +58,19 @@ void PrintTo(const Row& row, std::ostream* out) {
 }
 
 const Step service = call(requestSystemState(SystemStateService));
-const Step entry[] = {call(setErrorPresent(true)), call(notifySystemState(SystemStateSleep))};
-const Step exitActions[] = {call(setErrorPresent(false)), call(requestEngineReboot()),
-                            call(requestSystemState(SystemStateStandby)),
-                            call(notifySystemState(SystemStateStandby))};
+const Steps entry = calls(errorEntry());
+// The exit's calls one by one: setErrorPresent(false), the engine reboot, the last request and
+// the last notification.
+const Steps exitActions = calls(errorExit(SystemStateStandby, SystemStateStandby));
 
 // clang-format off
 const std::vector<Row> handRows{
     // Roads the chart takes
     {"IdleRelaysAndSoftswitch", {call(requestSystemState(SystemStateStandby)), call(notifySystemState(SystemStateService)), call(softswitchUnconsumed()), service, call(notifySystemState(SystemStateSleep))}, "NoErrorPresent", ""},
-    {"ThroughPrepareForOffAndBack", {service, call(prepareForOff()), entry[0], entry[1], call(requestSystemState(SystemStateReboot)), call(notifySystemState(SystemStateShutdown)), call(signalSoftswitchToErrorService()), exitActions[0], exitActions[1], exitActions[2], exitActions[3]}, "NoErrorPresent", ""},
+    {"ThroughPrepareForOffAndBack", Steps{service, call(prepareForOff())} + entry + Steps{call(requestSystemState(SystemStateReboot)), call(notifySystemState(SystemStateShutdown)), call(signalSoftswitchToErrorService())} + exitActions, "NoErrorPresent", ""},
     {"PreparingForOff", {service, call(prepareForOff())}, "PrepareForOff", ""},
-    {"StraightToErrorPresent", {call(requestSystemState(SystemStateReboot)), entry[0], entry[1]}, "ErrorPresent", ""},
-    {"StopFromErrorPresentAfterItsExit", {entry[0], entry[1], exitActions[0], exitActions[1], exitActions[2], exitActions[3], stop()}, "Stopped", ""},
+    {"StraightToErrorPresent", Steps{call(requestSystemState(SystemStateReboot))} + entry, "ErrorPresent", ""},
+    {"StopFromErrorPresentAfterItsExit", entry + exitActions + Steps{stop()}, "Stopped", ""},
     {"StartAfterStop", {stop(), start(), call(softswitchUnconsumed())}, "NoErrorPresent", ""},
 
     // No error present
@@ -72,17 +85,17 @@ const std::vector<Row> handRows{
     {"SoftswitchUnconsumedWhilePreparing", {service, call(prepareForOff()), call(softswitchUnconsumed())}, "PrepareForOff", "while preparing for off"},
 
     // Error present
-    {"EntryWithoutSleep", {entry[0], call(notifySystemState(SystemStateStandby))}, "ErrorPresent", "setErrorPresent(true) not followed by notifySystemState(SystemStateSleep)"},
-    {"ErrorPresentTwice", {entry[0], entry[1], entry[0]}, "ErrorPresent", "setErrorPresent(true) twice in a row"},
-    {"SoftswitchUnconsumedDuringError", {entry[0], entry[1], call(softswitchUnconsumed())}, "ErrorPresent", "softswitchUnconsumed while an error is present"},
-    {"PrepareForOffDuringError", {entry[0], entry[1], call(prepareForOff())}, "ErrorPresent", "prepareForOff while an error is present"},
-    {"ExitWithoutEngineReboot", {entry[0], entry[1], exitActions[0], exitActions[2]}, "NoErrorPresent", "setErrorPresent(false) not followed by requestEngineReboot"},
-    {"ExitWithoutLastRequest", {entry[0], entry[1], exitActions[0], exitActions[1], exitActions[3]}, "NoErrorPresent", "requestEngineReboot on leaving ErrorPresent not followed by requestSystemState"},
-    {"ExitWithoutLastNotification", {entry[0], entry[1], exitActions[0], exitActions[1], exitActions[2], exitActions[1]}, "NoErrorPresent", "requestSystemState on leaving ErrorPresent not followed by notifySystemState"},
+    {"EntryWithoutSleep", {entry[0], call(notifySystemState(SystemStateStandby))}, "ErrorPresent", "ErrorPresent's entry: client setErrorPresent true not followed by client notifySystemState SystemStateSleep"},
+    {"ErrorPresentTwice", entry + Steps{entry[0]}, "ErrorPresent", "setErrorPresent(true) twice in a row"},
+    {"SoftswitchUnconsumedDuringError", entry + Steps{call(softswitchUnconsumed())}, "ErrorPresent", "softswitchUnconsumed while an error is present"},
+    {"PrepareForOffDuringError", entry + Steps{call(prepareForOff())}, "ErrorPresent", "prepareForOff while an error is present"},
+    {"ExitWithoutEngineReboot", entry + Steps{exitActions[0], exitActions[2]}, "NoErrorPresent", "ErrorPresent's exit: client setErrorPresent false not followed by controller requestEngineReboot"},
+    {"ExitWithoutLastRequest", entry + Steps{exitActions[0], exitActions[1], exitActions[3]}, "NoErrorPresent", "ErrorPresent's exit: controller requestEngineReboot not followed by controller requestSystemState"},
+    {"ExitWithoutLastNotification", entry + Steps{exitActions[0], exitActions[1], exitActions[2], exitActions[1]}, "NoErrorPresent", "ErrorPresent's exit: controller requestSystemState SystemStateStandby not followed by client notifySystemState"},
 
     // Stopping and starting
-    {"StopDuringErrorWithoutExit", {entry[0], entry[1], stop()}, "Stopped", "the machine stopped with the owner left believing an error is present"},
-    {"StopAmidExit", {entry[0], entry[1], exitActions[0], exitActions[1], stop()}, "Stopped", "the machine stopped amid ErrorPresent's entry or exit actions"},
+    {"StopDuringErrorWithoutExit", entry + Steps{stop()}, "Stopped", "the machine stopped with the owner left believing an error is present"},
+    {"StopAmidExit", entry + Steps{exitActions[0], exitActions[1], stop()}, "Stopped", "the machine stopped amid ErrorPresent's entry or exit actions"},
     {"CallAfterStop", {stop(), call(notifySystemState(SystemStateReboot))}, "Stopped", "a stopped machine called its owner"},
     {"StartWithoutStop", {start()}, "NoErrorPresent", "a machine started while the one before it had not stopped"},
 };
@@ -152,37 +165,39 @@ TEST(ChartPhases, CallBeforeStartIsAFault) {
 }
 
 TEST(ChartPhases, GivesEachCallItsRole) {
+    const CallLog made = CallLog{requestSystemState(SystemStateStandby), softswitchUnconsumed(),
+                                 requestSystemState(SystemStateService), prepareForOff()} +
+                         errorEntry() +
+                         CallLog{notifySystemState(SystemStateReboot), signalSoftswitchToErrorService()} +
+                         errorExit(SystemStateStandby, SystemStateReboot);
+    std::vector<Role> expected{Role::Relayed, Role::Softswitch, Role::ServiceRequest, Role::PrepareForOff};
+    expected.insert(expected.end(), errorEntry().size(), Role::Entry);
+    expected.insert(expected.end(), {Role::Relayed, Role::Softswitch});
+    expected.insert(expected.end(), errorExit(SystemStateStandby, SystemStateReboot).size(), Role::Exit);
     ChartPhases phases;
     phases.started();
     std::vector<Role> roles;
-    for (const OwnerCall& made :
-         {requestSystemState(SystemStateStandby), softswitchUnconsumed(),
-          requestSystemState(SystemStateService), prepareForOff(), setErrorPresent(true),
-          notifySystemState(SystemStateSleep), notifySystemState(SystemStateReboot),
-          signalSoftswitchToErrorService(), setErrorPresent(false), requestEngineReboot(),
-          requestSystemState(SystemStateStandby), notifySystemState(SystemStateReboot)}) {
-        roles.push_back(phases.next(made));
+
+    for (const OwnerCall& one : made) {
+        roles.push_back(phases.next(one));
     }
 
-    EXPECT_THAT(roles, ElementsAre(Role::Relayed, Role::Softswitch, Role::ServiceRequest, Role::PrepareForOff,
-                                   Role::Entry, Role::Entry, Role::Relayed, Role::Softswitch, Role::Exit,
-                                   Role::Exit, Role::Exit, Role::Exit));
+    EXPECT_EQ(roles, expected);
     EXPECT_THAT(phases.faults(), IsEmpty());
 }
 
 TEST(ChartPhases, KnowsWhenCallsEndAmidTheErrorStatesExit) {
+    const CallLog exitCalls = errorExit(SystemStateSleep, SystemStateSleep);
     ChartPhases phases;
     phases.started();
-    for (const OwnerCall& made :
-         {requestSystemState(SystemStateService), prepareForOff(), setErrorPresent(true),
-          notifySystemState(SystemStateSleep), setErrorPresent(false)}) {
+    for (const OwnerCall& made : CallLog{requestSystemState(SystemStateService), prepareForOff()} +
+                                     errorEntry() + CallLog{exitCalls.front()}) {
         phases.next(made);
     }
     EXPECT_TRUE(phases.amidEntryOrExit());
 
-    for (const OwnerCall& made :
-         {requestEngineReboot(), requestSystemState(SystemStateSleep), notifySystemState(SystemStateSleep)}) {
-        phases.next(made);
+    for (auto rest = exitCalls.begin() + 1; rest != exitCalls.end(); ++rest) {
+        phases.next(*rest);
     }
     EXPECT_FALSE(phases.amidEntryOrExit());
     EXPECT_THAT(phases.faults(), IsEmpty());

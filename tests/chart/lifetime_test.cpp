@@ -36,9 +36,7 @@ TEST_F(Lifetime, DestroyingTheMachineInErrorPresentRunsItsExitActionsWhileTheOwn
 
     mMachine.reset();
 
-    EXPECT_EQ(takeCalls(),
-              (Calls{setErrorPresent(false), requestEngineReboot(), requestSystemState(SystemStateStandby),
-                     notifySystemState(SystemStatePowerSaving)}));
+    EXPECT_EQ(takeCalls(), errorExit(SystemStateStandby, SystemStatePowerSaving));
     EXPECT_TRUE(mWeakOwner.expired());
 }
 

@@ -38,7 +38,7 @@ TEST_F(Sequences, FirstErrorWhileIdleAsksForServiceAndPreparesForOffThenErrorIsP
     EXPECT_EQ(takeCalls(), (Calls{requestSystemState(SystemStateService), prepareForOff()}));
 
     send(EvPreparedForOff());
-    EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+    EXPECT_EQ(takeCalls(), errorEntry());
     EXPECT_EQ(activeLeaf(), "ErrorPresent");
 }
 
@@ -50,7 +50,7 @@ TEST_F(Sequences, FirstErrorAfterRebootOrShutdownRequestGoesStraightToErrorPrese
         EXPECT_EQ(takeCalls(), Calls{requestSystemState(state)});
 
         send(EvErrorAdded());
-        EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+        EXPECT_EQ(takeCalls(), errorEntry());
         EXPECT_EQ(activeLeaf(), "ErrorPresent");
     }
 }
@@ -66,8 +66,7 @@ TEST_F(Sequences, LastErrorRemovedPassesOnWhatWasStoredDuringTheError) {
     send(EvErrorRemoved());
 
     EXPECT_EQ(messagesOf(containerReact), Messages{textOf(records::errorRemoved, 0)});
-    EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(false), requestEngineReboot(), requestSystemState(held),
-                                  notifySystemState(held)}));
+    EXPECT_EQ(takeCalls(), errorExit(held, held));
     EXPECT_EQ(activeLeaf(), "NoErrorPresent");
 }
 
@@ -132,7 +131,7 @@ TEST_F(Sequences, DeferredRequestsAreJudgedAgainstTheLatestRequest) {
 
     send(EvPreparedForOff());
 
-    EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+    EXPECT_EQ(takeCalls(), errorEntry());
 }
 
 TEST_F(Sequences, EachDeferredRequestPassesWhenTheLatestIsAReboot) {
@@ -143,9 +142,8 @@ TEST_F(Sequences, EachDeferredRequestPassesWhenTheLatestIsAReboot) {
 
     send(EvPreparedForOff());
 
-    EXPECT_EQ(takeCalls(),
-              (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep),
-                     requestSystemState(SystemStateReboot), requestSystemState(SystemStateReboot)}));
+    EXPECT_EQ(takeCalls(), (errorEntry() + Calls{requestSystemState(SystemStateReboot),
+                                                 requestSystemState(SystemStateReboot)}));
 }
 
 TEST_F(Sequences, DeferredEventsAreReleasedInArrivalOrderAfterPreparedForOff) {
@@ -159,10 +157,9 @@ TEST_F(Sequences, DeferredEventsAreReleasedInArrivalOrderAfterPreparedForOff) {
     send(EvPreparedForOff());
 
     EXPECT_EQ(takeCalls(),
-              (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep),
-                     requestSystemState(SystemStateReboot), notifySystemState(SystemStateShutdown),
-                     setErrorPresent(false), requestEngineReboot(), requestSystemState(SystemStateReboot),
-                     notifySystemState(SystemStateShutdown)}));
+              (errorEntry() +
+               Calls{requestSystemState(SystemStateReboot), notifySystemState(SystemStateShutdown)} +
+               errorExit(SystemStateReboot, SystemStateShutdown)));
     EXPECT_EQ(activeLeaf(), "NoErrorPresent");
 }
 
@@ -174,10 +171,7 @@ TEST_F(Sequences, LastErrorRemovedDuringPrepareForOffEndsTheErrorOncePrepared) {
 
     send(EvPreparedForOff());
 
-    EXPECT_EQ(takeCalls(),
-              (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep), setErrorPresent(false),
-                     requestEngineReboot(), requestSystemState(SystemStateSleep),
-                     notifySystemState(SystemStateSleep)}));
+    EXPECT_EQ(takeCalls(), errorEntry() + errorExit(SystemStateSleep, SystemStateSleep));
     EXPECT_EQ(activeLeaf(), "NoErrorPresent");
 }
 
@@ -204,7 +198,7 @@ TEST_F(Sequences, RemovalOvertakenByANewErrorDuringPrepareForOffIsDiscardedOnceP
 
     send(EvPreparedForOff());
 
-    EXPECT_EQ(takeCalls(), (Calls{setErrorPresent(true), notifySystemState(SystemStateSleep)}));
+    EXPECT_EQ(takeCalls(), errorEntry());
     EXPECT_EQ(activeLeaf(), "ErrorPresent");
     EXPECT_EQ(discardedEvents(), (Discarded{{"iEvLastErrorRemoved", "ErrorPresent"}}));
     EXPECT_EQ(container()->nErrors, 1);
@@ -242,9 +236,7 @@ TEST_F(Sequences, StopForgetsStoredStatesAndLaterTrafficIsNotStored) {
     send(EvPreparedForOff());
     EXPECT_EQ(container(), nullptr);
     EXPECT_EQ(messagesOf(containerReact).size(), 3u) << "only the three events before EvStop";
-    EXPECT_EQ(takeCalls(),
-              (Calls{setErrorPresent(false), requestEngineReboot(), requestSystemState(SystemStateReboot),
-                     notifySystemState(SystemStateShutdown)}));
+    EXPECT_EQ(takeCalls(), errorExit(SystemStateReboot, SystemStateShutdown));
     EXPECT_EQ(activeLeaf(), "Stopped");
 }
 

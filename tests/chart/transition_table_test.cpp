@@ -41,10 +41,9 @@ const Steps erroneousAfterStandbyAndPowerSaving =
     Steps{requested(SystemStateStandby), notified(SystemStatePowerSaving)} + erroneous;
 const Steps stopped{event(EvStop())};
 
-const Calls errorPresentEntry{setErrorPresent(true), notifySystemState(SystemStateSleep)};
-const Calls errorPresentExitAfterStandbyAndPowerSaving{setErrorPresent(false), requestEngineReboot(),
-                                                       requestSystemState(SystemStateStandby),
-                                                       notifySystemState(SystemStatePowerSaving)};
+const Calls errorPresentEntry = errorEntry();
+const Calls errorPresentExitAfterStandbyAndPowerSaving =
+    errorExit(SystemStateStandby, SystemStatePowerSaving);
 const Calls serviceThenPrepareForOff{requestSystemState(SystemStateService), prepareForOff()};
 
 // Handled covers consumed, deferred and transitions: no discard line, no unconsumed report.

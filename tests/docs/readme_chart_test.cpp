@@ -1,7 +1,13 @@
 // README draws the error handler's statechart as a Mermaid diagram with a table of entry and exit
 // actions, deferred and discarded events. These tests read the chart's sources and fail when the
-// picture and the code name different states, nestings, transitions, deferrals or discards.
+// picture and the code name different states, nestings, transitions, deferrals or discards; and
+// they run the chart over an error's whole course and fail when the calls it makes are not the
+// picture's transition actions, exits and entries.
 #include "chart_source.h"
+
+#include <CallText.h>
+#include <errorstate.h>
+#include <recording_owner.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +21,7 @@
 
 namespace {
 
+namespace chart = tarn::dvcprx::dalt_mirel;
 using tarn::chartsource::Chart;
 using tarn::chartsource::chartFromCode;
 using tarn::chartsource::readFile;
@@ -93,6 +100,119 @@ TEST_F(ReadmeChart, ListsExactlyTheDeferredAndDiscardedEvents) {
     ASSERT_FALSE(code.discarded.empty());
     EXPECT_EQ(readme.deferred, code.deferred);
     EXPECT_EQ(readme.discarded, code.discarded);
+}
+
+// The calls README names in a piece of its text: `name(arguments)`, in order.
+std::vector<std::string> callsIn(const std::string& text) {
+    std::vector<std::string> calls;
+    const std::regex call("`(\\w+\\([^`]*\\))`");
+    for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
+        calls.push_back((*it)[1]);
+    }
+    return calls;
+}
+
+// What README says each state calls on entry and on exit, and each transition as its action.
+struct ReadmeActions {
+    std::map<std::string, std::vector<std::string>> entry;
+    std::map<std::string, std::vector<std::string>> exit;
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> action; // source, target
+};
+
+ReadmeActions actionsFromReadme() {
+    ReadmeActions actions;
+    const std::string readme = readFile("README.md");
+    const auto diagramBegin = readme.find("stateDiagram-v2");
+    const auto diagramEnd = readme.find("```", diagramBegin);
+    std::istringstream diagram(readme.substr(diagramBegin, diagramEnd - diagramBegin));
+    const std::regex transition("^\\s*(\\w+) --> (\\w+) : [^/]*/ (.*)$");
+    std::string line;
+    std::smatch found;
+    while (std::getline(diagram, line)) {
+        if (std::regex_match(line, found, transition)) {
+            actions.action[{found[1], found[2]}] = callsIn("`" + found[3].str() + "`");
+        }
+    }
+    const std::regex row("^\\| `(\\w+)` \\|([^|]*)\\|([^|]*)\\|.*$");
+    std::istringstream table(readme.substr(diagramEnd));
+    while (std::getline(table, line)) {
+        if (std::regex_match(line, found, row)) {
+            actions.entry[found[1]] = callsIn(found[2]);
+            actions.exit[found[1]] = callsIn(found[3]);
+        }
+    }
+    return actions;
+}
+
+// A call as README writes it: "requestSystemState(SystemStateStandby)", from the line the
+// simulator writes of it, "< controller requestSystemState SystemStateStandby".
+std::string readmeFormOf(const tarn::calls::Outbound& call) {
+    std::istringstream words(tarn::calls::lineOf(call));
+    std::string direction;
+    std::string party;
+    std::string name;
+    words >> direction >> party >> name;
+    std::string arguments;
+    for (std::string word; words >> word;) {
+        arguments += (arguments.empty() ? "" : ", ") + word;
+    }
+    return name + "(" + arguments + ")";
+}
+
+// README names the stored states by their members; the run below stores these two.
+std::string withStoredStates(std::string call) {
+    for (const auto& [member, value] :
+         {std::pair<std::string, std::string>{"requestedState", "SystemStateStandby"},
+          {"currentState", "SystemStatePowerSaving"}}) {
+        if (const auto at = call.find(member); at != std::string::npos) {
+            call.replace(at, member.size(), value);
+        }
+    }
+    return call;
+}
+
+class ReadmeChartRun : public ::testing::Test {
+protected:
+    void SetUp() override { mMachine->initiate(); }
+
+    template <class Event> std::vector<std::string> callsOf(const Event& event) {
+        mOwner->calls()->clear();
+        mMachine->process_event(event);
+        std::vector<std::string> calls;
+        for (const auto& call : *mOwner->calls()) {
+            calls.push_back(readmeFormOf(call));
+        }
+        return calls;
+    }
+
+    // Leaving source for target: source's exit, the transition's action, target's entry.
+    std::vector<std::string> move(const std::string& source, const std::string& target) {
+        std::vector<std::string> calls;
+        for (const auto* part :
+             {&readme.exit[source], &readme.action[{source, target}], &readme.entry[target]}) {
+            for (const std::string& call : *part) {
+                calls.push_back(withStoredStates(call));
+            }
+        }
+        return calls;
+    }
+
+    ReadmeActions readme = actionsFromReadme();
+    std::shared_ptr<chart::RecordingOwner> mOwner = std::make_shared<chart::RecordingOwner>();
+    std::unique_ptr<chart::ErrorHandlerStateMachine> mMachine =
+        std::make_unique<chart::ErrorHandlerStateMachine>(mOwner);
+};
+
+TEST_F(ReadmeChartRun, AnErrorsWholeCourseCallsWhatTheTableAndTheDiagramSay) {
+    ASSERT_FALSE(readme.entry["ErrorPresent"].empty());
+    ASSERT_FALSE(readme.exit["ErrorPresent"].empty());
+    callsOf(chart::EvRequestSystemState(chart::SystemStateStandby));
+    callsOf(chart::EvNotifySystemState(chart::SystemStatePowerSaving));
+
+    EXPECT_EQ(callsOf(chart::EvErrorAdded()), move("NoErrorPresent", "PrepareForOff"));
+    EXPECT_EQ(callsOf(chart::EvPreparedForOff()), move("PrepareForOff", "ErrorPresent"));
+    EXPECT_EQ(callsOf(chart::EvErrorRemoved()), move("ErrorPresent", "NoErrorPresent"));
+    EXPECT_EQ(callsOf(chart::EvStop()), move("NoErrorPresent", "Stopped"));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 // bytes as a raw signed 32-bit value.
 #include <active_phase.h>
 #include <chart_phases.h>
+#include <error_present_calls.h>
 #include <errorstate.h>
 #include <fen_rask_host.h>
 #include <recording_owner.h>
@@ -144,7 +145,7 @@ private:
             fail(std::string(what) + " outside ErrorPresent called the owner");
         }
         if (leaf == Phase::ErrorPresent && !madeExitActions(before)) {
-            fail(std::string(what) + " in ErrorPresent did not give exactly its four exit actions");
+            fail(std::string(what) + " in ErrorPresent did not give exactly its exit actions");
         }
         judge();
         mPhases.stopped();
@@ -155,9 +156,7 @@ private:
     // since the first.
     bool madeExitActions(std::size_t first) const {
         const CallLog made(calls().begin() + static_cast<std::ptrdiff_t>(first), calls().end());
-        return made == CallLog{ownerCall::setErrorPresent(false), ownerCall::requestEngineReboot(),
-                               ownerCall::requestSystemState(mRequested),
-                               ownerCall::notifySystemState(mNotified)};
+        return made == errorExit(mRequested, mNotified);
     }
 
     // The owner's calls since the last judgement go through the phase checker.

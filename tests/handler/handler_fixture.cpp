@@ -97,6 +97,18 @@ void HandlerTest::registerClient() {
     settle();
 }
 
+std::shared_ptr<CallLog> HandlerTest::registerListeningClient() {
+    auto heard = std::make_shared<CallLog>();
+    mServer->setClient(listeningClient(heard));
+    settle();
+    return heard;
+}
+
+std::shared_ptr<IErrorHandlerClient> HandlerTest::listeningClient(const std::shared_ptr<CallLog>& heard) {
+    return std::make_shared<tarn::calls::RecordingClient>(
+        [heard](const OwnerCall& call) { heard->push_back(call); });
+}
+
 void HandlerTest::enterErrorPresent() {
     deliver(mPrimarySubscriber, {errorOfType(2)});
     mServer->preparedForOff();

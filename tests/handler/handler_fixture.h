@@ -9,6 +9,7 @@
 #pragma once
 
 #include <RecordingClient.h>
+#include <error_present_calls.h>
 #include <errorhandler.h>
 #include <errorstate.h>
 
@@ -118,6 +119,10 @@ protected:
     void registerAndConnect();
     // Registers mClient through the server.
     void registerClient();
+    // Registers a listening client through the server instead and returns what it hears.
+    std::shared_ptr<CallLog> registerListeningClient();
+    // A recording client that keeps what it hears, in order, in the log.
+    static std::shared_ptr<IErrorHandlerClient> listeningClient(const std::shared_ptr<CallLog>& heard);
 
     // Brings the machine to ErrorPresent through a counted error on the first set and the
     // client's confirmation; the calls on the way are allowed and not checked.

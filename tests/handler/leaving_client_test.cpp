@@ -100,37 +100,32 @@ INSTANTIATE_TEST_SUITE_P(Each, LeavingWhileAskedTest, ::testing::ValuesIn(leavin
 
 TEST_F(LeavingClientTest, ReplacingClientHearsTheErrorFromItsNextNotification) {
     askClient();
-    {
-        InSequence order;
-        EXPECT_CALL(*mSecond, setErrorPresent(true));
-        EXPECT_CALL(*mSecond, notifySystemState(SystemStateSleep));
-        EXPECT_CALL(*mSecond, setErrorPresent(false));
-        EXPECT_CALL(*mSecond, notifySystemState(SystemStateSleep));
-    }
 
-    mServer->setClient(mSecond);
-    settle();
+    const std::shared_ptr<CallLog> heard = registerListeningClient();
     deliver(mPrimarySubscriber, {});
+
+    EXPECT_EQ(*heard,
+              callsTo(calls::Party::Client, errorEntry() + errorExit(SystemStateSleep, SystemStateSleep)));
 }
 
 // The client changes while the error's prepareForOff is still queued: the new client is the one
 // asked, and the machine waits for its answer.
 TEST_F(LeavingClientTest, PrepareForOffStillQueuedReachesTheNewClientWhichIsAsked) {
     EXPECT_CALL(*mClient, prepareForOff()).Times(0);
-    EXPECT_CALL(*mSecond, prepareForOff());
-    callWhileHeld([this] {
+    const auto heard = std::make_shared<CallLog>();
+    callWhileHeld([this, heard] {
         mPrimarySubscriber->errorsChanged({errorOfType(2)});
-        mServer->setClient(mSecond);
+        mServer->setClient(listeningClient(heard));
     });
 
     EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded"));
     EXPECT_EQ(stateAfterLastEvent(), "Container::PrepareForOff");
+    EXPECT_EQ(*heard, CallLog{ownerCall::prepareForOff()});
 
-    EXPECT_CALL(*mSecond, setErrorPresent(true));
-    EXPECT_CALL(*mSecond, notifySystemState(SystemStateSleep));
     mServer->preparedForOff();
     settle();
     EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded", "EvPreparedForOff"));
+    EXPECT_EQ(*heard, CallLog{ownerCall::prepareForOff()} + callsTo(calls::Party::Client, errorEntry()));
 }
 
 class AnsweredTest;

@@ -3,11 +3,14 @@
 // of its own after the event that caused it; and the registration of the client.
 #include "handler_fixture.h"
 
+#include <error_present_calls.h>
 #include <records.h>
 #include <tarnlang_trace_reading.h>
 
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <utility>
 
 namespace tarn::dvcprx::dalt_mirel::test {
 namespace {
@@ -116,9 +119,9 @@ TEST_F(PrepareForOffWithoutClientTest, IsReportedAndTheMachineGoesOnToErrorPrese
 
     EXPECT_THAT(processedEvents(), ElementsAre("EvErrorAdded", "EvPreparedForOff"));
     EXPECT_EQ(stateAfterLastEvent(), "Container::ErrorPresent");
-    // prepareForOff, then ErrorPresent's setErrorPresent(true) and notifySystemState.
-    EXPECT_THAT(fatalTexts(), ElementsAre(records::clientNotSet.text, records::clientNotSet.text,
-                                          records::clientNotSet.text));
+    // prepareForOff, then each notification of ErrorPresent's entry.
+    const std::size_t unheard = 1 + callsTo(calls::Party::Client, errorEntry()).size();
+    EXPECT_EQ(fatalTexts(), std::vector<std::string>(unheard, records::clientNotSet.text));
 }
 
 TEST_F(PrepareForOffWithoutClientTest, ErrorThatGoesIsLeftWithTheRebootAndTheLastRequest) {
@@ -139,16 +142,12 @@ TEST_F(PrepareForOffWithoutClientTest, ErrorThatGoesIsLeftWithTheRebootAndTheLas
 // notification.
 TEST_F(PrepareForOffWithoutClientTest, ClientRegisteredDuringTheErrorHearsItsEnd) {
     deliver(mPrimarySubscriber, {errorOfType(2)});
-    const auto client = std::make_shared<StrictMock<MockClient>>();
-    mServer->setClient(client);
-    settle();
-    {
-        InSequence order;
-        EXPECT_CALL(*client, setErrorPresent(false));
-        EXPECT_CALL(*client, notifySystemState(SystemStateSleep));
-    }
+    const std::shared_ptr<CallLog> heard = registerListeningClient();
+    EXPECT_THAT(*heard, IsEmpty());
 
     deliver(mPrimarySubscriber, {});
+
+    EXPECT_EQ(*heard, callsTo(calls::Party::Client, errorExit(SystemStateSleep, SystemStateSleep)));
 }
 
 TEST_F(PrepareForOffWithoutClientTest, AnswerArrivingAfterTheStopIsUnconsumed) {
@@ -208,31 +207,66 @@ TEST_F(ClientRegistrationTest, EmptyClientLeavesNoneRegistered) {
     EXPECT_THAT(fatalTexts(), ElementsAre(records::clientNotSet.text));
 }
 
-// The calls that an event causes leave after it: each double checks, when it is called, that
-// the machine has finished the event.
+// A call to the client or the controller-state service, with the last event that the machine
+// had processed when it came.
+struct Sent {
+    OwnerCall call;
+    std::string after;
+
+    bool operator==(const Sent& other) const { return call == other.call && after == other.after; }
+    friend void PrintTo(const Sent& sent, std::ostream* out) { *out << sent.call << " after " << sent.after; }
+};
+using Log = std::vector<Sent>;
+
+Log operator+(Log first, const Log& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// The calls that an event causes leave after it, in the order the machine made them: each call
+// to the client or the controller-state service is logged as it comes.
 class OutgoingOrderTest : public HandlerTest {
 protected:
     void SetUp() override {
         HandlerTest::SetUp();
         registerAndConnect();
-        registerClient();
+        mServer->setClient(
+            std::make_shared<calls::RecordingClient>([this](const OwnerCall& call) { log(call); }));
+        ON_CALL(*mControllerState, requestSystemState(_)).WillByDefault([this](SystemState state) {
+            log(ownerCall::requestSystemState(state));
+        });
+        ON_CALL(*mControllerState, requestEngineReboot()).WillByDefault([this] {
+            log(ownerCall::requestEngineReboot());
+        });
+        settle();
     }
 
-    auto after(const std::string& event) {
-        return InvokeWithoutArgs(
-            [this, event] { EXPECT_TRUE(hasProcessed(event)) << "called before " << event; });
+    // What the calls should be: each one after the event.
+    static Log after(const std::string& event, const CallLog& calls) {
+        Log expected;
+        for (const OwnerCall& call : calls) {
+            expected.push_back({call, event});
+        }
+        return expected;
     }
+
+    Log take() {
+        const std::lock_guard<std::mutex> lock(mSentMutex);
+        return std::exchange(mSent, {});
+    }
+
+private:
+    void log(const OwnerCall& call) {
+        const std::vector<std::string> events = processedEvents();
+        const std::lock_guard<std::mutex> lock(mSentMutex);
+        mSent.push_back({call, events.empty() ? "no event" : events.back()});
+    }
+
+    std::mutex mSentMutex;
+    Log mSent;
 };
 
 TEST_F(OutgoingOrderTest, WithoutErrorRequestsAndNotifiedStatesAreRelayed) {
-    {
-        InSequence order;
-        EXPECT_CALL(*mControllerState, requestSystemState(SystemStateStandby))
-            .WillOnce(after("EvRequestSystemState"));
-        EXPECT_CALL(*mClient, notifySystemState(SystemStateLowPower)).WillOnce(after("EvNotifySystemState"));
-        EXPECT_CALL(*mClient, softswitchUnconsumed()).WillOnce(after("EvSoftswitchPressed"));
-    }
-
     mServer->requestSystemState(SystemStateStandby);
     settle();
     mControllerStateClient->notifySystemState(SystemStateLowPower);
@@ -240,6 +274,9 @@ TEST_F(OutgoingOrderTest, WithoutErrorRequestsAndNotifiedStatesAreRelayed) {
     mServer->softswitchPressed();
     settle();
 
+    EXPECT_EQ(take(), after("EvRequestSystemState", {ownerCall::requestSystemState(SystemStateStandby)}) +
+                          after("EvNotifySystemState", {ownerCall::notifySystemState(SystemStateLowPower)}) +
+                          after("EvSoftswitchPressed", {ownerCall::softswitchUnconsumed()}));
     EXPECT_THAT(traceMessages(),
                 ::testing::Contains(textOf(records::systemStateRequest, "SystemStateStandby")));
 }
@@ -248,37 +285,28 @@ TEST_F(OutgoingOrderTest, FirstErrorPreparesForOffAndLastErrorRestoresWhatWasReq
     mServer->requestSystemState(SystemStateStandby);
     mControllerStateClient->notifySystemState(SystemStateLowPower);
     settle();
-    {
-        InSequence order;
-        EXPECT_CALL(*mControllerState, requestSystemState(SystemStateService))
-            .WillOnce(after("EvErrorAdded"));
-        EXPECT_CALL(*mClient, prepareForOff()).WillOnce(after("EvErrorAdded"));
-        EXPECT_CALL(*mClient, setErrorPresent(true)).WillOnce(after("EvPreparedForOff"));
-        EXPECT_CALL(*mClient, notifySystemState(SystemStateSleep)).WillOnce(after("EvPreparedForOff"));
-        EXPECT_CALL(*mClient, setErrorPresent(false)).WillOnce(after("EvErrorRemoved"));
-        EXPECT_CALL(*mControllerState, requestEngineReboot()).WillOnce(after("EvErrorRemoved"));
-        EXPECT_CALL(*mControllerState, requestSystemState(SystemStateStandby))
-            .WillOnce(after("EvErrorRemoved"));
-        EXPECT_CALL(*mClient, notifySystemState(SystemStateLowPower)).WillOnce(after("EvErrorRemoved"));
-    }
+    take();
 
     deliver(mPrimarySubscriber, {errorOfType(2)});
     mServer->preparedForOff();
     settle();
     deliver(mPrimarySubscriber, {});
 
+    EXPECT_EQ(take(), after("EvErrorAdded",
+                            {ownerCall::requestSystemState(SystemStateService), ownerCall::prepareForOff()}) +
+                          after("EvPreparedForOff", errorEntry()) +
+                          after("EvErrorRemoved", errorExit(SystemStateStandby, SystemStateLowPower)));
     EXPECT_THAT(traceMessages(),
                 ::testing::IsSupersetOf({textOf(records::systemStateRequest, "SystemStateService"),
                                          textOf(records::engineRebootRequest)}));
 }
 
-TEST_F(OutgoingOrderTest, SoftswitchDuringAnErrorClearsTypes2And3FromBothSets) {
+TEST_F(OutgoingOrderTest, SoftswitchDuringAnErrorClearsTypes2And3FromBothSetsAndTellsNobody) {
     enterErrorPresent();
-    EXPECT_CALL(*mClient, softswitchUnconsumed()).Times(0);
+    take();
     {
         InSequence order;
-        EXPECT_CALL(*mErrorSet, removeErrors(welt::ErrorType{2}, NoCode()))
-            .WillOnce(after("EvSoftswitchPressed"));
+        EXPECT_CALL(*mErrorSet, removeErrors(welt::ErrorType{2}, NoCode()));
         EXPECT_CALL(*mErrorSet, removeErrors(welt::ErrorType{3}, NoCode()));
         EXPECT_CALL(*mSecondaryErrorSet, removeErrors(welt::ErrorType{2}, NoCode()));
         EXPECT_CALL(*mSecondaryErrorSet, removeErrors(welt::ErrorType{3}, NoCode()));
@@ -286,6 +314,9 @@ TEST_F(OutgoingOrderTest, SoftswitchDuringAnErrorClearsTypes2And3FromBothSets) {
 
     mServer->softswitchPressed();
     settle();
+
+    EXPECT_THAT(processedEvents(), ::testing::Contains("EvSoftswitchPressed"));
+    EXPECT_THAT(take(), IsEmpty());
 }
 
 TEST_F(HandlerTest, SoftswitchClearingWithoutSetsReportsEachMissingSet) {

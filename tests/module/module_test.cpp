@@ -4,6 +4,7 @@
 #include <CallText.h>
 #include <IErrorHandler.h>
 #include <StandInObserver.h>
+#include <error_present_calls.h>
 #include <fen_rask_host.h>
 #include <records.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
@@ -102,10 +103,11 @@ private:
     std::vector<Entry> mTaken;
 };
 
-// What the outside hears when the error goes and no state was requested meanwhile.
-const std::vector<std::string> leavingTheError{
-    "< client setErrorPresent false", "< controller requestEngineReboot",
-    "< controller requestSystemState SystemStateSleep", "< client notifySystemState SystemStateSleep"};
+// What the outside hears when the error goes and no state was requested or notified meanwhile.
+// (A function: the state names' table is built by another file's initialiser.)
+std::vector<std::string> leavingTheError() {
+    return linesOf(errorExit(SystemStateSleep, SystemStateSleep));
+}
 
 // A client that writes what it hears to the journal.
 std::shared_ptr<IErrorHandlerClient> clientFor(const std::shared_ptr<Journal>& journal) {
@@ -313,12 +315,11 @@ TEST_F(ModuleHostTest, WholeLifecycleReachesTheOutsideInOrder) {
 
     server->preparedForOff();
     settle();
-    EXPECT_THAT(mJournal->take(),
-                ElementsAre("< client setErrorPresent true", "< client notifySystemState SystemStateSleep"));
+    EXPECT_THAT(mJournal->take(), ElementsAreArray(linesOf(errorEntry())));
 
     welt::setErrors(welt::SetId::Primary, {});
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAreArray(leavingTheError));
+    EXPECT_THAT(mJournal->take(), ElementsAreArray(leavingTheError()));
 
     module().stopModule();
     settle();
@@ -625,7 +626,7 @@ TEST_F(ModuleHostTest, SecondRegisterModuleDuringAnErrorKeepsTheErrorStanding) {
 
     welt::setErrors(welt::SetId::Primary, {});
     settle();
-    EXPECT_THAT(mJournal->take(), ElementsAreArray(leavingTheError));
+    EXPECT_THAT(mJournal->take(), ElementsAreArray(leavingTheError()));
 }
 
 } // namespace

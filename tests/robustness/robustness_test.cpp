@@ -19,6 +19,7 @@
 #include <IErrorHandler.h>
 #include <ModuleEntry.h>
 #include <RecordingClient.h>
+#include <error_present_calls.h>
 #include <records.h>
 #include <tarnlang_trace_reading.h>
 
@@ -45,11 +46,16 @@ namespace {
 using namespace tarn::sim;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
 using Lines = std::vector<std::string>;
 namespace records = tarn::dvcprx::dalt_mirel::records;
+using tarn::dvcprx::dalt_mirel::errorEntry;
+using tarn::dvcprx::dalt_mirel::errorExit;
+using tarn::dvcprx::dalt_mirel::linesOf;
+using tarn::dvcprx::dalt_mirel::SystemStateSleep;
 
 const std::string kMin = std::to_string(std::numeric_limits<std::int32_t>::min());
 const std::string kMax = std::to_string(std::numeric_limits<std::int32_t>::max());
@@ -205,8 +211,7 @@ TEST_P(UnnamedStates, HeldDuringAnErrorAndPassedOnWhenItEnds) {
 
     const Lines ended = run("errors primary");
     EXPECT_THAT(linesStartingWith(ended, "< "),
-                ElementsAre("< client setErrorPresent false", "< controller requestEngineReboot",
-                            "< controller requestSystemState " + kMin, "< client notifySystemState 13"));
+                ElementsAreArray(linesOf(errorExit(std::numeric_limits<std::int32_t>::min(), 13))));
     if (levelTwo()) {
         EXPECT_THAT(ended, Contains(traced(records::systemStateRequest, kMin)));
     }
@@ -240,14 +245,11 @@ TEST_F(Robustness, HugeErrorListsCountAsOneErrorAcrossBothSets) {
     EXPECT_THAT(linesStartingWith(run(hugeList("primary", "3", "2:1")), "< "),
                 ElementsAre("< controller requestSystemState SystemStateService", "< client prepareForOff"));
     EXPECT_THAT(linesStartingWith(run("report primary"), "< "), IsEmpty());
-    EXPECT_THAT(linesStartingWith(run("prepared"), "< "),
-                ElementsAre("< client setErrorPresent true", "< client notifySystemState SystemStateSleep"));
+    EXPECT_THAT(linesStartingWith(run("prepared"), "< "), ElementsAreArray(linesOf(errorEntry())));
     EXPECT_THAT(linesStartingWith(run(hugeList("secondary", "2:7")), "< "), IsEmpty());
     EXPECT_THAT(linesStartingWith(run(hugeList("primary", "0")), "< "), IsEmpty());
     EXPECT_THAT(linesStartingWith(run("errors secondary"), "< "),
-                ElementsAre("< client setErrorPresent false", "< controller requestEngineReboot",
-                            "< controller requestSystemState SystemStateSleep",
-                            "< client notifySystemState SystemStateSleep"));
+                ElementsAreArray(linesOf(errorExit(SystemStateSleep, SystemStateSleep))));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "stress_effects.h"
 #include "stress_traffic.h"
 
+#include <CallText.h>
 #include <chart_phases.h>
 
 #include <gtest/gtest.h>
@@ -55,15 +56,15 @@ private:
     using Role = dvcprx::dalt_mirel::ChartPhases::Role;
 
     // The owner call behind a client notification or a controller request: the effect itself.
-    // Device states and the controller errors' coded writes do not come from the chart.
+    // Device states come from the controller, not the chart, and the error sets' writes that
+    // the chart causes are the soft switch's, read above.
     static std::optional<OwnerCall> ownerCallOf(const Effect& e) {
         using Kind = OwnerCall::Kind;
-        for (const Kind kind :
-             {Kind::SoftswitchUnconsumed, Kind::PrepareForOff, Kind::SetErrorPresent, Kind::NotifySystemState,
-              Kind::RequestSystemState, Kind::RequestEngineReboot}) {
-            if (e.is(kind)) {
-                return OwnerCall(e);
-            }
+        const bool fromTheChart =
+            (calls::partyOf(e) == calls::Party::Client && !e.is(Kind::NotifyDeviceState)) ||
+            e.is(Kind::RequestSystemState) || e.is(Kind::RequestEngineReboot);
+        if (fromTheChart) {
+            return OwnerCall(e);
         }
         return std::nullopt;
     }

@@ -16,6 +16,7 @@
 // a library that cannot be loaded or a way it does not know.
 #include <IErrorHandler.h>
 #include <ModuleEntry.h>
+#include <RecordingClient.h>
 #include <tarn/dvcprx/dalt_mirel/ConnectorHost.h>
 #include <tarn/hostkit/KeepUntilExit.h>
 #include <tarn/hostkit/Lifecycle.h>
@@ -33,19 +34,8 @@
 namespace {
 
 using namespace tarn;
-using dvcprx::dalt_mirel::IErrorHandlerClient;
-using dvcprx::dalt_mirel::SystemState;
 
 constexpr int kQueuedRequests = 1000;
-
-class QuietClient : public IErrorHandlerClient {
-public:
-    void softswitchUnconsumed() override {}
-    void prepareForOff() override {}
-    void setErrorPresent(bool /*present*/) override {}
-    void notifyDeviceState(std::int32_t /*first*/, std::int32_t /*second*/) override {}
-    void notifySystemState(SystemState /*state*/) override {}
-};
 
 // Told on the module's thread, from inside the disconnect step's task.
 class DisconnectWait {
@@ -91,7 +81,8 @@ int main(int argc, char** argv) {
     // The server is the module's object: once the library is gone it must never be released.
     const auto server = dvcprx::dalt_mirel::heldErrorHandler();
     hostkit::keepUntilExit(server);
-    server->setClient(std::make_shared<QuietClient>());
+    // A client that hears everything and keeps nothing.
+    server->setClient(std::make_shared<calls::RecordingClient>(calls::CallSink()));
 
     // Posted from inside the disconnect's task, the requests are sure to wait behind it.
     DisconnectWait disconnect;

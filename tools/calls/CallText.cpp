@@ -26,6 +26,7 @@ enum class Arguments {
 
 struct Shape {
     Kind kind;
+    Party party;
     const char* target; // nullptr: the set the call goes to
     const char* name;
     Arguments arguments;
@@ -35,21 +36,31 @@ struct Shape {
 // the report's own form.
 const std::vector<Shape>& shapes() {
     static const std::vector<Shape> table{
-        {Kind::SetErrorHandler, "connector", "setErrorHandler", Arguments::None},
-        {Kind::SetClient, "controller", "setClient", Arguments::None},
-        {Kind::Subscribe, nullptr, "subscribe", Arguments::Name},
-        {Kind::RequestSystemState, "controller", "requestSystemState", Arguments::State},
-        {Kind::RequestEngineReboot, "controller", "requestEngineReboot", Arguments::None},
-        {Kind::PrepareForOff, "client", "prepareForOff", Arguments::None},
-        {Kind::SetErrorPresent, "client", "setErrorPresent", Arguments::Flag},
-        {Kind::NotifySystemState, "client", "notifySystemState", Arguments::State},
-        {Kind::NotifyDeviceState, "client", "notifyDeviceState", Arguments::Numbers},
-        {Kind::SoftswitchUnconsumed, "client", "softswitchUnconsumed", Arguments::None},
-        {Kind::AddError, nullptr, "addError", Arguments::AddedError},
-        {Kind::RemoveErrors, nullptr, "removeErrors", Arguments::Removal},
-        {Kind::SignalSoftswitchToErrorService, "handler", "signalSoftswitchToErrorService", Arguments::None},
+        {Kind::SetErrorHandler, Party::Controller, "connector", "setErrorHandler", Arguments::None},
+        {Kind::SetClient, Party::Controller, "controller", "setClient", Arguments::None},
+        {Kind::Subscribe, Party::ErrorService, nullptr, "subscribe", Arguments::Name},
+        {Kind::RequestSystemState, Party::Controller, "controller", "requestSystemState", Arguments::State},
+        {Kind::RequestEngineReboot, Party::Controller, "controller", "requestEngineReboot", Arguments::None},
+        {Kind::PrepareForOff, Party::Client, "client", "prepareForOff", Arguments::None},
+        {Kind::SetErrorPresent, Party::Client, "client", "setErrorPresent", Arguments::Flag},
+        {Kind::NotifySystemState, Party::Client, "client", "notifySystemState", Arguments::State},
+        {Kind::NotifyDeviceState, Party::Client, "client", "notifyDeviceState", Arguments::Numbers},
+        {Kind::SoftswitchUnconsumed, Party::Client, "client", "softswitchUnconsumed", Arguments::None},
+        {Kind::AddError, Party::ErrorService, nullptr, "addError", Arguments::AddedError},
+        {Kind::RemoveErrors, Party::ErrorService, nullptr, "removeErrors", Arguments::Removal},
+        {Kind::SignalSoftswitchToErrorService, Party::Module, "handler", "signalSoftswitchToErrorService",
+         Arguments::None},
     };
     return table;
+}
+
+const Shape* shapeOf(Kind kind) {
+    for (const Shape& shape : shapes()) {
+        if (shape.kind == kind) {
+            return &shape;
+        }
+    }
+    return nullptr;
 }
 
 const std::vector<std::pair<Inbound::Kind, const char*>>& confirmations() {
@@ -253,13 +264,28 @@ std::string lineOf(const Outbound& call) {
     default:
         break;
     }
-    for (const Shape& shape : shapes()) {
-        if (shape.kind == call.kind) {
-            const std::string target = shape.target == nullptr ? setWord(call.set) : shape.target;
-            return "< " + target + ' ' + shape.name + argumentText(shape, call);
-        }
+    const Shape* shape = shapeOf(call.kind);
+    if (shape == nullptr) {
+        return "< ?";
     }
-    return "< ?";
+    const std::string target = shape->target == nullptr ? setWord(call.set) : shape->target;
+    return "< " + target + ' ' + shape->name + argumentText(*shape, call);
+}
+
+Party partyOf(const Outbound& call) {
+    switch (call.kind) {
+    case Kind::Confirm:
+        return Party::Host;
+    case Kind::OpenErrorSet:
+    case Kind::Report:
+        return Party::ErrorService;
+    case Kind::Unread:
+        return Party::Module;
+    default:
+        break;
+    }
+    const Shape* shape = shapeOf(call.kind);
+    return shape == nullptr ? Party::Module : shape->party;
 }
 
 std::optional<Outbound> readLine(const std::string& line) {

@@ -18,6 +18,12 @@ namespace tarn::calls {
 
 std::string lineOf(const Outbound& call);
 
+// Whom a call goes to, by the same table: the connector and the controller-state service are the
+// controller's, the error sets and their reports the error service's; the statechart's call on
+// its owner and an unread line are the module's own.
+enum class Party { Host, Controller, ErrorService, Client, Module };
+Party partyOf(const Outbound& call);
+
 // The call a line writes. A line that starts as a call or a report ('<' or '=') but is none of
 // those known is Unread, with the line as its text; any other line is none.
 std::optional<Outbound> readLine(const std::string& line);

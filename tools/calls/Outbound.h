@@ -2,8 +2,14 @@
 // carried. The recording client and the stand-in observer yield it, the simulator prints it
 // (CallText.h), the checker judges it, and the tests' doubles keep it.
 //
-// A new client notification is a Kind here, its function below, its text in CallText.cpp and
-// its member of RecordingClient.
+// A new client notification touches, besides the module (IErrorHandlerClient.h, the handler's
+// errorhandler.h and .cpp, and errorstate.cpp where the chart makes it), the host example's client
+// (examples/host/host.cpp) and the two tables that list the calls (README's chart table,
+// errorhandler/README.md's calls from the module): here its Kind and its maker below, its row in
+// CallText.cpp's table of words (with its party; an argument of a new shape is one more case
+// there), its member of RecordingClient, and, if ErrorPresent's entry or exit makes it, one line
+// in tests/support/chart_double/error_present_calls.cpp. ./dev goldens writes the transcripts and
+// the demo afresh; errorhandler/README.md's excerpts of the transcripts are checked against them.
 #pragma once
 
 #include "Inbound.h"
@@ -11,6 +17,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarn::calls {
@@ -77,27 +84,111 @@ inline bool operator!=(const Outbound& a, const Outbound& b) {
 // The call as the simulator prints it, without the leading "< " or "= ".
 std::ostream& operator<<(std::ostream& out, const Outbound& call);
 
-// The calls with what they carry, as the recorders make them.
+// The calls with what they carry, as the recorders make them: call::setErrorPresent(true).
 namespace call {
 
-Outbound confirm(Inbound::Kind step);
-Outbound setErrorHandler();
-Outbound setClient();
-Outbound openErrorSet(ErrorSet set, std::string name);
-Outbound subscribe(ErrorSet set, std::string name);
-Outbound requestSystemState(std::int32_t state);
-Outbound requestEngineReboot();
-Outbound prepareForOff();
-Outbound setErrorPresent(bool present);
-Outbound notifySystemState(std::int32_t state);
-Outbound notifyDeviceState(std::int32_t first, std::int32_t second);
-Outbound softswitchUnconsumed();
-Outbound addError(ErrorSet set, std::int32_t type, std::string code, std::string mri);
+namespace fields {
+
+inline Outbound of(Outbound::Kind kind) {
+    Outbound call;
+    call.kind = kind;
+    return call;
+}
+
+inline Outbound withState(Outbound::Kind kind, std::int32_t state) {
+    Outbound call = of(kind);
+    call.state = state;
+    return call;
+}
+
+inline Outbound withNumbers(Outbound::Kind kind, std::int32_t first, std::int32_t second) {
+    Outbound call = of(kind);
+    call.first = first;
+    call.second = second;
+    return call;
+}
+
+inline Outbound named(Outbound::Kind kind, ErrorSet set, std::string name) {
+    Outbound call = of(kind);
+    call.set = set;
+    call.name = std::move(name);
+    return call;
+}
+
+inline Outbound onSet(Outbound::Kind kind, ErrorSet set, std::int32_t type, std::string code) {
+    Outbound call = of(kind);
+    call.set = set;
+    call.type = type;
+    call.code = std::move(code);
+    return call;
+}
+
+} // namespace fields
+
+inline Outbound confirm(Inbound::Kind step) {
+    Outbound call = fields::of(Outbound::Kind::Confirm);
+    call.step = step;
+    return call;
+}
+inline Outbound setErrorHandler() {
+    return fields::of(Outbound::Kind::SetErrorHandler);
+}
+inline Outbound setClient() {
+    return fields::of(Outbound::Kind::SetClient);
+}
+inline Outbound openErrorSet(ErrorSet set, std::string name) {
+    return fields::named(Outbound::Kind::OpenErrorSet, set, std::move(name));
+}
+inline Outbound subscribe(ErrorSet set, std::string name) {
+    return fields::named(Outbound::Kind::Subscribe, set, std::move(name));
+}
+inline Outbound requestSystemState(std::int32_t state) {
+    return fields::withState(Outbound::Kind::RequestSystemState, state);
+}
+inline Outbound requestEngineReboot() {
+    return fields::of(Outbound::Kind::RequestEngineReboot);
+}
+inline Outbound prepareForOff() {
+    return fields::of(Outbound::Kind::PrepareForOff);
+}
+inline Outbound setErrorPresent(bool present) {
+    Outbound call = fields::of(Outbound::Kind::SetErrorPresent);
+    call.present = present;
+    return call;
+}
+inline Outbound notifySystemState(std::int32_t state) {
+    return fields::withState(Outbound::Kind::NotifySystemState, state);
+}
+inline Outbound notifyDeviceState(std::int32_t first, std::int32_t second) {
+    return fields::withNumbers(Outbound::Kind::NotifyDeviceState, first, second);
+}
+inline Outbound softswitchUnconsumed() {
+    return fields::of(Outbound::Kind::SoftswitchUnconsumed);
+}
+inline Outbound addError(ErrorSet set, std::int32_t type, std::string code, std::string mri) {
+    Outbound call = fields::onSet(Outbound::Kind::AddError, set, type, std::move(code));
+    call.mri = std::move(mri);
+    return call;
+}
 // No code removes the type's errors whatever their code.
-Outbound removeErrors(ErrorSet set, std::int32_t type);
-Outbound removeErrors(ErrorSet set, std::int32_t type, std::string code);
-Outbound report(ErrorSet set, int subscriber, std::vector<ReportedError> errors);
-Outbound signalSoftswitchToErrorService();
+inline Outbound removeErrors(ErrorSet set, std::int32_t type) {
+    Outbound call = fields::onSet(Outbound::Kind::RemoveErrors, set, type, {});
+    call.anyCode = true;
+    return call;
+}
+inline Outbound removeErrors(ErrorSet set, std::int32_t type, std::string code) {
+    return fields::onSet(Outbound::Kind::RemoveErrors, set, type, std::move(code));
+}
+inline Outbound report(ErrorSet set, int subscriber, std::vector<ReportedError> errors) {
+    Outbound call = fields::of(Outbound::Kind::Report);
+    call.set = set;
+    call.subscriber = subscriber;
+    call.errors = std::move(errors);
+    return call;
+}
+inline Outbound signalSoftswitchToErrorService() {
+    return fields::of(Outbound::Kind::SignalSoftswitchToErrorService);
+}
 
 } // namespace call
 

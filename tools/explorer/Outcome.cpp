@@ -14,35 +14,8 @@ namespace {
 using calls::Outbound;
 using Kind = Outbound::Kind;
 
-enum Party : unsigned { Host, Controller, ErrorService, Client, Module, parties };
-
-Party partyOf(Kind kind) {
-    switch (kind) {
-    case Kind::Confirm:
-        return Host;
-    case Kind::SetErrorHandler:
-    case Kind::SetClient:
-    case Kind::RequestSystemState:
-    case Kind::RequestEngineReboot:
-        return Controller;
-    case Kind::OpenErrorSet:
-    case Kind::Subscribe:
-    case Kind::AddError:
-    case Kind::RemoveErrors:
-    case Kind::Report:
-        return ErrorService;
-    case Kind::PrepareForOff:
-    case Kind::SetErrorPresent:
-    case Kind::NotifySystemState:
-    case Kind::NotifyDeviceState:
-    case Kind::SoftswitchUnconsumed:
-        return Client;
-    case Kind::SignalSoftswitchToErrorService:
-    case Kind::Unread:
-        break;
-    }
-    return Module;
-}
+// Module is the last of the parties.
+constexpr std::size_t parties = static_cast<std::size_t>(calls::Party::Module) + 1;
 
 std::string textOf(Outbound call) {
     if (call.kind == Kind::Report) {
@@ -73,7 +46,7 @@ std::string joined(const std::vector<std::string>& lines) {
 std::vector<std::string> comparableCalls(const std::vector<Outbound>& calls) {
     std::array<std::vector<std::string>, parties> byParty;
     for (const Outbound& call : calls) {
-        std::vector<std::string>& lines = byParty[partyOf(call.kind)];
+        std::vector<std::string>& lines = byParty[static_cast<std::size_t>(calls::partyOf(call))];
         std::string line = textOf(call);
         if (lines.empty() || lines.back() != line) {
             lines.push_back(std::move(line));

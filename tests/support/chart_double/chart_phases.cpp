@@ -1,5 +1,7 @@
 #include "chart_phases.h"
 
+#include "error_present_calls.h"
+
 #include <ErrorFilter.h>
 
 #include <sstream>
@@ -9,6 +11,40 @@ namespace tarn::dvcprx::dalt_mirel {
 namespace {
 
 using Kind = OwnerCall::Kind;
+using Role = ChartPhases::Role;
+
+const CallLog& entryActions() {
+    static const CallLog calls = errorEntry();
+    return calls;
+}
+
+// The states that the exit carries are the stored ones, which the driver judges.
+const CallLog& exitActions() {
+    static const CallLog calls = errorExit(SystemStateSleep, SystemStateSleep);
+    return calls;
+}
+
+// An entry's calls carry fixed values; an exit's are fixed but for the system state.
+bool fits(const OwnerCall& call, const OwnerCall& expected, Role role) {
+    if (role == Role::Entry) {
+        return call == expected;
+    }
+    OwnerCall anyState = expected;
+    anyState.state = call.state;
+    return call == anyState;
+}
+
+std::string shown(const OwnerCall& call) {
+    std::ostringstream text;
+    text << call;
+    return text.str();
+}
+
+// The call's target and name, without what it carries: "controller requestSystemState".
+std::string nameOf(const OwnerCall& call) {
+    const std::string text = shown(call);
+    return text.substr(0, text.find(' ', text.find(' ') + 1));
+}
 
 } // namespace
 
@@ -72,6 +108,9 @@ ChartPhases::Role ChartPhases::next(const OwnerCall& call) {
 }
 
 ChartPhases::Role ChartPhases::noErrorPresent(const OwnerCall& call, bool afterServiceRequest) {
+    if (call == entryActions().front()) {
+        return begin(call, entryActions(), Role::Entry, Phase::ErrorPresent);
+    }
     switch (call.kind) {
     case Kind::SoftswitchUnconsumed:
         return Role::Softswitch;
@@ -90,10 +129,9 @@ ChartPhases::Role ChartPhases::noErrorPresent(const OwnerCall& call, bool afterS
         mPhase = Phase::PrepareForOff;
         return Role::PrepareForOff;
     case Kind::SetErrorPresent:
-        if (!call.present) {
-            return fault("setErrorPresent(false) without setErrorPresent(true) before it", &call);
-        }
-        return enterErrorPresent();
+        return fault(call.present ? "setErrorPresent(true) other than in ErrorPresent's entry"
+                                  : "setErrorPresent(false) without setErrorPresent(true) before it",
+                     &call);
     case Kind::RequestEngineReboot:
         return fault("requestEngineReboot other than on leaving ErrorPresent", &call);
     case Kind::SignalSoftswitchToErrorService:
@@ -104,13 +142,16 @@ ChartPhases::Role ChartPhases::noErrorPresent(const OwnerCall& call, bool afterS
 }
 
 ChartPhases::Role ChartPhases::preparingForOff(const OwnerCall& call) {
-    if (call.is(Kind::SetErrorPresent, true)) {
-        return enterErrorPresent();
+    if (call == entryActions().front()) {
+        return begin(call, entryActions(), Role::Entry, Phase::ErrorPresent);
     }
-    return fault("a call other than setErrorPresent(true) while preparing for off", &call);
+    return fault("a call other than ErrorPresent's entry while preparing for off", &call);
 }
 
 ChartPhases::Role ChartPhases::errorPresent(const OwnerCall& call) {
+    if (fits(call, exitActions().front(), Role::Exit)) {
+        return begin(call, exitActions(), Role::Exit, Phase::NoErrorPresent);
+    }
     switch (call.kind) {
     case Kind::SignalSoftswitchToErrorService:
         return Role::Softswitch;
@@ -122,12 +163,9 @@ ChartPhases::Role ChartPhases::errorPresent(const OwnerCall& call) {
         }
         return Role::Relayed;
     case Kind::SetErrorPresent:
-        if (call.present) {
-            return fault("setErrorPresent(true) twice in a row", &call);
-        }
-        mExpected = {Expect::EngineReboot, Expect::LastRequest, Expect::LastNotification};
-        mPhase = Phase::NoErrorPresent;
-        return Role::Exit;
+        return fault(call.present ? "setErrorPresent(true) twice in a row"
+                                  : "setErrorPresent(false) other than in ErrorPresent's exit",
+                     &call);
     case Kind::SoftswitchUnconsumed:
         return fault("softswitchUnconsumed while an error is present", &call);
     case Kind::PrepareForOff:
@@ -140,37 +178,24 @@ ChartPhases::Role ChartPhases::errorPresent(const OwnerCall& call) {
 }
 
 ChartPhases::Role ChartPhases::expected(const OwnerCall& call) {
-    const Expect expect = mExpected.front();
+    const OwnerCall want = mExpected.front();
     mExpected.erase(mExpected.begin());
-    switch (expect) {
-    case Expect::NotifySleep:
-        if (call.is(Kind::NotifySystemState, SystemStateSleep)) {
-            return Role::Entry;
-        }
-        return fault("setErrorPresent(true) not followed by notifySystemState(SystemStateSleep)", &call);
-    case Expect::EngineReboot:
-        if (call.is(Kind::RequestEngineReboot)) {
-            return Role::Exit;
-        }
-        return fault("setErrorPresent(false) not followed by requestEngineReboot", &call);
-    case Expect::LastRequest:
-        if (call.is(Kind::RequestSystemState)) {
-            return Role::Exit;
-        }
-        return fault("requestEngineReboot on leaving ErrorPresent not followed by requestSystemState", &call);
-    case Expect::LastNotification:
-        if (call.is(Kind::NotifySystemState)) {
-            return Role::Exit;
-        }
-        return fault("requestSystemState on leaving ErrorPresent not followed by notifySystemState", &call);
+    if (fits(call, want, mExpectedRole)) {
+        mLast = call;
+        return mExpectedRole;
     }
-    return fault("an unknown expectation", &call);
+    const bool entry = mExpectedRole == Role::Entry;
+    return fault(std::string(entry ? "ErrorPresent's entry: " : "ErrorPresent's exit: ") + shown(mLast) +
+                     " not followed by " + (entry ? shown(want) : nameOf(want)),
+                 &call);
 }
 
-ChartPhases::Role ChartPhases::enterErrorPresent() {
-    mExpected = {Expect::NotifySleep};
-    mPhase = Phase::ErrorPresent;
-    return Role::Entry;
+ChartPhases::Role ChartPhases::begin(const OwnerCall& call, const CallLog& calls, Role role, Phase phase) {
+    mExpected.assign(calls.begin() + 1, calls.end());
+    mExpectedRole = role;
+    mLast = call;
+    mPhase = phase;
+    return role;
 }
 
 ChartPhases::Role ChartPhases::fault(const std::string& what, const OwnerCall* call) {

@@ -1,11 +1,10 @@
 // Which owner calls the statechart may make in which of its phases, judged one call at a time.
 //
 // The phases are the chart's leaves as its owner sees them: no error present, preparing for off
-// (after the request for SystemStateService and prepareForOff), error present (from
-// setErrorPresent(true) and notifySystemState(SystemStateSleep) until setErrorPresent(false)
-// and the three calls that always follow it) and stopped. Whoever drives the chart feeds every
-// owner call to next(), in order, and says when a machine starts and when it stops or goes;
-// each call that may not come where it came is kept as a fault. What the calls carried beyond
+// (after the request for SystemStateService and prepareForOff), error present (from the calls of
+// ErrorPresent's entry until those of its exit, as error_present_calls.h has them) and stopped. Whoever
+// drives the chart feeds every owner call to next(), in order, and says when a machine starts and when it
+// stops or goes; each call that may not come where it came is kept as a fault. What the calls carried beyond
 // the fixed values (which requested or notified state passed) is the driver's to judge, with the
 // role that next() gives each call.
 #pragma once
@@ -51,18 +50,19 @@ public:
     const std::vector<std::string>& faults() const { return mFaults; }
 
 private:
-    // The calls that an entry or exit makes after its first one, in order.
-    enum class Expect { NotifySleep, EngineReboot, LastRequest, LastNotification };
-
     Role noErrorPresent(const OwnerCall& call, bool afterServiceRequest);
     Role preparingForOff(const OwnerCall& call);
     Role errorPresent(const OwnerCall& call);
     Role expected(const OwnerCall& call);
-    Role enterErrorPresent();
+    // The first call of the entry or exit begins it: the rest are expected next.
+    Role begin(const OwnerCall& call, const CallLog& calls, Role role, Phase phase);
     Role fault(const std::string& what, const OwnerCall* call = nullptr);
 
     Phase mPhase = Phase::None;
-    std::vector<Expect> mExpected;
+    // The calls still to come of the entry or exit under way, in order, and which of the two.
+    CallLog mExpected;
+    Role mExpectedRole = Role::Entry;
+    OwnerCall mLast;
     bool mAfterServiceRequest = false;
     std::size_t mCount = 0;
     std::vector<std::string> mFaults;
