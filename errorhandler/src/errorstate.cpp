@@ -15,9 +15,15 @@ namespace tarn::dvcprx::dalt_mirel {
 
 namespace {
 
-// While an error is present only these two states pass.
-bool isRebootOrShutdown(SystemState state) {
+// The system states that a request or a notification carries past an error; every other one is
+// stored and passed on when the error ends.
+bool passesDuringError(SystemState state) {
     return state == SystemStateReboot || state == SystemStateShutdown;
+}
+
+// The requested states after which a first error has nothing to prepare for: it is told at once.
+bool skipsPrepareForOff(SystemState requested) {
+    return requested == SystemStateReboot || requested == SystemStateShutdown;
 }
 
 } // namespace
@@ -76,8 +82,7 @@ sc::result NoErrorPresent::react(const EvSoftswitchPressed&) {
 }
 
 sc::result NoErrorPresent::react(const iEvFirstErrorAdded&) {
-    // After a reboot or shutdown request there is nothing to prepare for.
-    if (isRebootOrShutdown(context<Container>().requestedState)) {
+    if (skipsPrepareForOff(context<Container>().requestedState)) {
         return transit<ErrorPresent>();
     }
     outermost_context().getOwner()->requestSystemState(SystemStateService);
@@ -131,7 +136,7 @@ sc::result ErrorPresent::react(const iEvLastErrorRemoved& event) {
 
 sc::result ErrorPresent::react(const iEvReqState&) {
     const SystemState requested = context<Container>().requestedState;
-    if (isRebootOrShutdown(requested)) {
+    if (passesDuringError(requested)) {
         outermost_context().getOwner()->requestSystemState(requested);
     }
     return discard_event();
@@ -139,7 +144,7 @@ sc::result ErrorPresent::react(const iEvReqState&) {
 
 sc::result ErrorPresent::react(const iEvCurState&) {
     const SystemState current = context<Container>().currentState;
-    if (isRebootOrShutdown(current)) {
+    if (passesDuringError(current)) {
         outermost_context().getOwner()->notifySystemState(current);
     }
     return discard_event();

@@ -3,6 +3,7 @@
 // other test of this folder, so here it is shown to catch what the chart must never do.
 #include <chart_phases.h>
 #include <error_present_calls.h>
+#include <filter_during_error.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ const Steps entry = calls(errorEntry());
 const Steps exitActions = calls(errorExit(SystemStateStandby, SystemStateStandby));
 
 // clang-format off
-const std::vector<Row> rows{
+const std::vector<Row> handRows{
     // Roads the chart takes
     {"IdleRelaysAndSoftswitch", {call(requestSystemState(SystemStateStandby)), call(notifySystemState(SystemStateService)), call(softswitchUnconsumed()), service, call(notifySystemState(SystemStateSleep))}, "NoErrorPresent", ""},
     {"ThroughPrepareForOffAndBack", Steps{service, call(prepareForOff())} + entry + Steps{call(requestSystemState(SystemStateReboot)), call(notifySystemState(SystemStateShutdown)), call(signalSoftswitchToErrorService())} + exitActions, "NoErrorPresent", ""},
@@ -85,7 +86,6 @@ const std::vector<Row> rows{
 
     // Error present
     {"EntryWithoutSleep", {entry[0], call(notifySystemState(SystemStateStandby))}, "ErrorPresent", "ErrorPresent's entry: client setErrorPresent true not followed by client notifySystemState SystemStateSleep"},
-    {"StandbyPassesDuringError", entry + Steps{call(requestSystemState(SystemStateStandby))}, "ErrorPresent", "a system state other than reboot or shutdown passed while an error is present"},
     {"ErrorPresentTwice", entry + Steps{entry[0]}, "ErrorPresent", "setErrorPresent(true) twice in a row"},
     {"SoftswitchUnconsumedDuringError", entry + Steps{call(softswitchUnconsumed())}, "ErrorPresent", "softswitchUnconsumed while an error is present"},
     {"PrepareForOffDuringError", entry + Steps{call(prepareForOff())}, "ErrorPresent", "prepareForOff while an error is present"},
@@ -100,6 +100,28 @@ const std::vector<Row> rows{
     {"StartWithoutStop", {start()}, "NoErrorPresent", "a machine started while the one before it had not stopped"},
 };
 // clang-format on
+
+// During an error, a request or notification of each state of the filter's table passes the
+// phases, or is a fault if the state waits for the error's end.
+std::vector<Row> allRows() {
+    std::vector<Row> rows = handRows;
+    const std::string waits =
+        "a system state that waits for the error's end passed while an error is present";
+    for (const testcases::FilterCase& filtered : testcases::filterDuringError) {
+        const auto state = static_cast<SystemState>(filtered.state);
+        const std::string fault = filtered.passes ? "" : waits;
+        const std::string name = testcases::caseName(filtered);
+        rows.push_back({name + "RequestedDuringError",
+                        {entry[0], entry[1], call(requestSystemState(state))},
+                        "ErrorPresent",
+                        fault});
+        rows.push_back({name + "NotifiedDuringError",
+                        {entry[0], entry[1], call(notifySystemState(state))},
+                        "ErrorPresent",
+                        fault});
+    }
+    return rows;
+}
 
 class PhaseTable : public ::testing::TestWithParam<Row> {};
 
@@ -120,7 +142,7 @@ TEST_P(PhaseTable, CallsGivePhaseAndFirstFault) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PhaseTable, ::testing::ValuesIn(rows),
+INSTANTIATE_TEST_SUITE_P(Rows, PhaseTable, ::testing::ValuesIn(allRows()),
                          [](const ::testing::TestParamInfo<Row>& rowInfo) { return rowInfo.param.name; });
 
 TEST(ChartPhases, NamesTheFaultyCallAndItsPlace) {

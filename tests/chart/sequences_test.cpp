@@ -2,6 +2,7 @@
 // PrepareForOff and stopping.
 #include "chart_fixture.h"
 
+#include <filter_during_error.h>
 #include <records.h>
 #include <tarnlang_trace_reading.h>
 
@@ -55,16 +56,17 @@ TEST_F(Sequences, FirstErrorAfterRebootOrShutdownRequestGoesStraightToErrorPrese
 }
 
 TEST_F(Sequences, LastErrorRemovedPassesOnWhatWasStoredDuringTheError) {
+    const auto held = static_cast<SystemState>(testcases::waiting().state);
     reachErrorPresent();
-    send(EvRequestSystemState(SystemStateStandby));
-    send(EvNotifySystemState(SystemStatePowerSaving));
+    send(EvRequestSystemState(held));
+    send(EvNotifySystemState(held));
     EXPECT_EQ(takeCalls(), Calls{});
     mRecords.clear();
 
     send(EvErrorRemoved());
 
     EXPECT_EQ(messagesOf(containerReact), Messages{textOf(records::errorRemoved, 0)});
-    EXPECT_EQ(takeCalls(), errorExit(SystemStateStandby, SystemStatePowerSaving));
+    EXPECT_EQ(takeCalls(), errorExit(held, held));
     EXPECT_EQ(activeLeaf(), "NoErrorPresent");
 }
 
@@ -124,7 +126,7 @@ TEST_F(Sequences, CountGoesBelowZeroAndOnlyReachingOneByAnAdditionStartsAnError)
 TEST_F(Sequences, DeferredRequestsAreJudgedAgainstTheLatestRequest) {
     send(EvErrorAdded());
     send(EvRequestSystemState(SystemStateReboot));
-    send(EvRequestSystemState(SystemStateStandby));
+    send(EvRequestSystemState(static_cast<SystemState>(testcases::waiting().state)));
     takeCalls();
 
     send(EvPreparedForOff());

@@ -1,7 +1,9 @@
 // The chart's transition table, one case per row and guard: from a given configuration one
-// event gives these owner calls, in order, this active leaf and this outcome.
+// event gives these owner calls, in order, this active leaf and this outcome. The filter's guards
+// are written once, for every state, from the tests' table of what passes during an error.
 #include "chart_fixture.h"
 
+#include <filter_during_error.h>
 #include <records.h>
 
 #include <functional>
@@ -73,7 +75,7 @@ void PrintTo(const Row& row, std::ostream* out) {
 }
 
 // clang-format off
-const std::vector<Row> rows{
+const std::vector<Row> handRows{
     // NoErrorPresent, Container's rows
     {"NoErrorPresent_ErrorAdded", idle, event(EvErrorAdded()), serviceThenPrepareForOff, "PrepareForOff", Outcome::Handled},
     {"NoErrorPresent_ErrorRemoved", idle, event(EvErrorRemoved()), {}, "NoErrorPresent", Outcome::Handled},
@@ -109,26 +111,12 @@ const std::vector<Row> rows{
     // ErrorPresent, Container's rows
     {"ErrorPresent_ErrorAdded", erroneous, event(EvErrorAdded()), {}, "ErrorPresent", Outcome::Handled},
     {"ErrorPresent_ErrorRemoved", erroneousAfterStandbyAndPowerSaving, event(EvErrorRemoved()), errorPresentExitAfterStandbyAndPowerSaving, "NoErrorPresent", Outcome::Handled},
-    {"ErrorPresent_RequestSystemState_Reboot", erroneous, requested(SystemStateReboot), {requestSystemState(SystemStateReboot)}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_RequestSystemState_Shutdown", erroneous, requested(SystemStateShutdown), {requestSystemState(SystemStateShutdown)}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_RequestSystemState_Standby", erroneous, requested(SystemStateStandby), {}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_NotifySystemState_Reboot", erroneous, notified(SystemStateReboot), {notifySystemState(SystemStateReboot)}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_NotifySystemState_Shutdown", erroneous, notified(SystemStateShutdown), {notifySystemState(SystemStateShutdown)}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_NotifySystemState_Standby", erroneous, notified(SystemStateStandby), {}, "ErrorPresent", Outcome::Handled},
     {"ErrorPresent_Stop", erroneousAfterStandbyAndPowerSaving, event(EvStop()), errorPresentExitAfterStandbyAndPowerSaving, "Stopped", Outcome::Handled},
     // ErrorPresent's own rows
     {"ErrorPresent_SoftswitchPressed", erroneous, event(EvSoftswitchPressed()), {signalSoftswitchToErrorService()}, "ErrorPresent", Outcome::Handled},
     // With nErrors at 0 the removal leaves (ErrorPresent_ErrorRemoved); with errors left it is stale.
     {"ErrorPresent_LastErrorRemoved_ErrorsLeft", erroneous, event(iEvLastErrorRemoved()), {}, "ErrorPresent", Outcome::Discarded},
-    {"ErrorPresent_ReqState_RequestedReboot", erroneous + Steps{requested(SystemStateReboot)}, event(iEvReqState()), {requestSystemState(SystemStateReboot)}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_ReqState_RequestedShutdown", erroneous + Steps{requested(SystemStateShutdown)}, event(iEvReqState()), {requestSystemState(SystemStateShutdown)}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_ReqState_RequestedSleep", erroneous, event(iEvReqState()), {}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_ReqState_RequestedUpgrading", erroneous + Steps{requested(SystemStateUpgrading)}, event(iEvReqState()), {}, "ErrorPresent", Outcome::Handled},
     {"ErrorPresent_ReqState_OnlyNotifiedReboot", erroneous + Steps{notified(SystemStateReboot)}, event(iEvReqState()), {}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_CurState_NotifiedReboot", erroneous + Steps{notified(SystemStateReboot)}, event(iEvCurState()), {notifySystemState(SystemStateReboot)}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_CurState_NotifiedShutdown", erroneous + Steps{notified(SystemStateShutdown)}, event(iEvCurState()), {notifySystemState(SystemStateShutdown)}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_CurState_NotifiedSleep", erroneous, event(iEvCurState()), {}, "ErrorPresent", Outcome::Handled},
-    {"ErrorPresent_CurState_NotifiedUpgrading", erroneous + Steps{notified(SystemStateUpgrading)}, event(iEvCurState()), {}, "ErrorPresent", Outcome::Handled},
     {"ErrorPresent_CurState_OnlyRequestedReboot", erroneous + Steps{requested(SystemStateReboot)}, event(iEvCurState()), {}, "ErrorPresent", Outcome::Handled},
     {"ErrorPresent_PreparedForOff", erroneous, event(EvPreparedForOff()), {}, "ErrorPresent", Outcome::Discarded},
     {"ErrorPresent_FirstErrorAdded", erroneous, event(iEvFirstErrorAdded()), {}, "ErrorPresent", Outcome::Unconsumed},
@@ -147,6 +135,41 @@ const std::vector<Row> rows{
     {"Stopped_PreparedForOff", stopped, event(EvPreparedForOff()), {}, "Stopped", Outcome::Unconsumed},
 };
 // clang-format on
+
+// ErrorPresent's filter, the guards of its iEvReqState and iEvCurState reactions, for every
+// state of the filter's table: as Container's rows bring it, as the leaf's own, and as
+// PrepareForOff gives back a request and a notification it held.
+std::vector<Row> filterRows() {
+    std::vector<Row> rows;
+    for (const testcases::FilterCase& filtered : testcases::filterDuringError) {
+        const auto state = static_cast<SystemState>(filtered.state);
+        const std::string name = testcases::caseName(filtered);
+        const Calls request = filtered.passes ? Calls{requestSystemState(state)} : Calls{};
+        const Calls notification = filtered.passes ? Calls{notifySystemState(state)} : Calls{};
+        Calls released = errorPresentEntry;
+        released.insert(released.end(), request.begin(), request.end());
+        released.insert(released.end(), notification.begin(), notification.end());
+        rows.push_back({"ErrorPresent_RequestSystemState_" + name, erroneous, requested(state), request,
+                        "ErrorPresent", Outcome::Handled});
+        rows.push_back({"ErrorPresent_NotifySystemState_" + name, erroneous, notified(state), notification,
+                        "ErrorPresent", Outcome::Handled});
+        rows.push_back({"ErrorPresent_ReqState_Requested" + name, erroneous + Steps{requested(state)},
+                        event(iEvReqState()), request, "ErrorPresent", Outcome::Handled});
+        rows.push_back({"ErrorPresent_CurState_Notified" + name, erroneous + Steps{notified(state)},
+                        event(iEvCurState()), notification, "ErrorPresent", Outcome::Handled});
+        rows.push_back({"PrepareForOff_PreparedForOff_Held" + name,
+                        preparing + Steps{requested(state), notified(state)}, event(EvPreparedForOff()),
+                        released, "ErrorPresent", Outcome::Handled});
+    }
+    return rows;
+}
+
+std::vector<Row> allRows() {
+    std::vector<Row> rows = handRows;
+    const std::vector<Row> filtered = filterRows();
+    rows.insert(rows.end(), filtered.begin(), filtered.end());
+    return rows;
+}
 
 class TransitionTable : public ChartTest, public ::testing::WithParamInterface<Row> {
 protected:
@@ -181,7 +204,7 @@ TEST_P(TransitionTable, EventGivesOwnerCallsLeafAndOutcome) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TransitionTable, ::testing::ValuesIn(rows),
+INSTANTIATE_TEST_SUITE_P(Rows, TransitionTable, ::testing::ValuesIn(allRows()),
                          [](const ::testing::TestParamInfo<Row>& rowInfo) { return rowInfo.param.name; });
 
 } // namespace

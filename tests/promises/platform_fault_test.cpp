@@ -2,6 +2,7 @@
 // failure of what it needs is excused exactly that far, and nowhere else.
 #include "checked_run.h"
 
+#include <filter_during_error.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +12,9 @@
 
 namespace tarn::promises {
 namespace {
+
+// A state that waits for the error's end, as the runs write it, whichever states pass during one.
+const std::string waiting = testcases::waiting().text;
 
 const std::string initialised = R"(
 > init
@@ -147,13 +151,13 @@ const std::vector<FaultRun> faultRuns{
 > client
 > fail connector
 > fail controller
-> controller state SystemStateStandby
+> controller state )" + waiting + R"(
 > stop
 < host confirmStopModule
 < client setErrorPresent false
 ! fatal IConnector::getConnector returned null
 ! fatal getControllerState returned null
-< client notifySystemState SystemStateStandby
+< client notifySystemState )" + waiting + R"(
 )", std::nullopt, ""},
     {"RegisterLeftUndoneThenRun", initialised + R"(
 > fail connector

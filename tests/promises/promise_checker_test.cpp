@@ -2,8 +2,10 @@
 // the step after which it broke, and a run that keeps them all passes.
 #include "checked_run.h"
 
+#include <filter_during_error.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -13,6 +15,9 @@
 namespace tarn::promises {
 
 namespace {
+
+// A state that waits for the error's end, as the runs write it, whichever states pass during one.
+const std::string waiting = testcases::waiting().text;
 
 TEST(PromiseChecker, KeptPromisesGiveNoBreach) {
     EXPECT_EQ(checkRun(prelude + errorPresent + R"(
@@ -60,12 +65,14 @@ TEST(PromiseChecker, ClientThatRegisteredDuringAnErrorIsExemptOnlyFromTheTruthUn
 < primary removeErrors type=3 code=-
 < secondary removeErrors type=2 code=-
 < secondary removeErrors type=3 code=-
-> request SystemStateStandby
+> request )" + waiting +
+                       R"(
 > errors primary
 = primary errorsChanged
 < client setErrorPresent false
 < controller requestEngineReboot
-< controller requestSystemState SystemStateStandby
+< controller requestSystemState )" +
+                       waiting + R"(
 < client notifySystemState SystemStateSleep
 )"),
               std::nullopt);
@@ -239,10 +246,6 @@ const std::vector<BrokenRun> brokenRuns{
     {"ErrorNeverTold", firstError + R"(
 > prepared
 )", Promise::TruthAtRest, "prepared"},
-    {"StandbyRequestPassedDuringAnError", errorPresent + R"(
-> request SystemStateStandby
-< controller requestSystemState SystemStateStandby
-)", Promise::FilterDuringError, "request SystemStateStandby"},
     {"StandbyNotifiedWhilePreparing", firstError + R"(
 > controller state SystemStateStandby
 < client notifySystemState SystemStateStandby
@@ -273,7 +276,7 @@ const std::vector<BrokenRun> brokenRuns{
 )", Promise::LeavingError, "prepared"},
     // A replay after the error that leaves another request standing than the client's last.
     {"StaleRequestLeftAfterTheError", firstError + R"(
-> request SystemStateStandby
+> request )" + waiting + R"(
 > errors primary
 = primary errorsChanged
 > prepared
@@ -281,7 +284,7 @@ const std::vector<BrokenRun> brokenRuns{
 < client notifySystemState SystemStateSleep
 < client setErrorPresent false
 < controller requestEngineReboot
-< controller requestSystemState SystemStateStandby
+< controller requestSystemState )" + waiting + R"(
 < client notifySystemState SystemStateSleep
 < controller requestSystemState SystemStateSleep
 )", Promise::RequestsHonoured, "prepared"},
@@ -347,23 +350,23 @@ const std::vector<BrokenRun> brokenRuns{
 < secondary removeErrors type=3 code=-
 )", Promise::Softswitch, "softswitch"},
     // The error is the module's, whether or not a client hears of it.
-    {"StandbyRequestPassedDuringAnErrorWithoutAClient", R"(
+    {"WaitingRequestPassedDuringAnErrorWithoutAClient", R"(
 > client none
 > errors primary 2:1
 = primary errorsChanged 2:1
 < controller requestSystemState SystemStateService
-> request SystemStateStandby
-< controller requestSystemState SystemStateStandby
-)", Promise::FilterDuringError, "request SystemStateStandby"},
-    {"StandbyPassedAfterARebootRequestAndAnErrorNobodyHeardOf", R"(
+> request )" + waiting + R"(
+< controller requestSystemState )" + waiting + R"(
+)", Promise::FilterDuringError, "request " + waiting},
+    {"WaitingRequestPassedAfterARebootRequestAndAnErrorNobodyHeardOf", R"(
 > request SystemStateReboot
 < controller requestSystemState SystemStateReboot
 > client none
 > errors primary 2:1
 = primary errorsChanged 2:1
-> request SystemStateStandby
-< controller requestSystemState SystemStateStandby
-)", Promise::FilterDuringError, "request SystemStateStandby"},
+> request )" + waiting + R"(
+< controller requestSystemState )" + waiting + R"(
+)", Promise::FilterDuringError, "request " + waiting},
     // A prepareForOff nobody received waits for nothing: a module that still waits drops the
     // press that it owes the error.
     {"ChartWaitingForAnAnswerNobodyCanGive", R"(
@@ -615,6 +618,58 @@ const std::vector<BrokenRun> brokenRuns{
 INSTANTIATE_TEST_SUITE_P(Runs, BrokenPromise, ::testing::ValuesIn(brokenRuns),
                          [](const ::testing::TestParamInfo<BrokenRun>& runInfo) {
                              return runInfo.param.name;
+                         });
+
+class FilterDuringAnError : public ::testing::TestWithParam<testcases::FilterCase> {};
+
+// During an error a state that passes reaches the other side in its own step, and one that waits
+// does not; held while the client prepares, each is judged so at the answer. Passing one that
+// waits, or holding one that passes, breaks the filter.
+TEST_P(FilterDuringAnError, PassesAtOnceOrWaitsForTheErrorsEnd) {
+    const testcases::FilterCase& filtered = GetParam();
+    const std::string state = filtered.text;
+    const std::string request = "> request " + state + "\n";
+    const std::string relayed = "< controller requestSystemState " + state + "\n";
+    const std::string notification = "> controller state " + state + "\n";
+    const std::string told = "< client notifySystemState " + state + "\n";
+    const std::string answer =
+        "> prepared\n< client setErrorPresent true\n< client notifySystemState SystemStateSleep\n";
+    const auto joined = [](std::initializer_list<std::string> parts) {
+        std::string text;
+        for (const std::string& part : parts) {
+            text += part;
+        }
+        return text;
+    };
+    struct Run {
+        std::string steps;
+        bool breaks;
+        std::string command; // of the step that breaks it
+    };
+    for (const Run& run : {
+             Run{joined({errorPresent, request, relayed}), !filtered.passes, "request " + state},
+             Run{joined({errorPresent, request}), filtered.passes, "request " + state},
+             Run{joined({errorPresent, notification, told}), !filtered.passes, "controller state " + state},
+             Run{joined({errorPresent, notification}), filtered.passes, "controller state " + state},
+             Run{joined({firstError, request, notification, answer, relayed, told}), !filtered.passes,
+                 "prepared"},
+             Run{joined({firstError, request, notification, answer}), filtered.passes, "prepared"},
+         }) {
+        SCOPED_TRACE(run.steps);
+        const auto breach = checkRun(prelude + run.steps);
+        if (!run.breaks) {
+            EXPECT_EQ(breach, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(breach.has_value());
+        EXPECT_EQ(breach->promise, Promise::FilterDuringError) << describe(*breach);
+        EXPECT_EQ(breach->command, run.command) << describe(*breach);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, FilterDuringAnError, ::testing::ValuesIn(testcases::filterDuringError),
+                         [](const ::testing::TestParamInfo<testcases::FilterCase>& stateInfo) {
+                             return testcases::caseName(stateInfo.param);
                          });
 
 TEST(PromiseChecker, DescribesTheBreachByPromiseAndStep) {

@@ -6,8 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace tarn::sim {
 namespace {
@@ -59,8 +63,7 @@ TEST_P(MalformedLineTest, StopsWithStatus2AndNamesTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, MalformedLineTest,
     ::testing::Values(
-        MalformedCase{"frobnicate", "unknown command 'frobnicate'"}, MalformedCase{"init now", "usage: init"},
-        MalformedCase{"request", "usage: request STATE"},
+        MalformedCase{"frobnicate", "unknown command 'frobnicate'"},
         MalformedCase{"request SystemStateNowhere 5", "usage: request STATE"},
         MalformedCase{"request SystemStateNowhere", "'SystemStateNowhere' is neither"},
         MalformedCase{"request SystemStateNowhere",
@@ -75,25 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"raise 99999999999999999999999", "is not a decimal number from"},
         MalformedCase{"raise # 5", "usage: raise CODE"}, MalformedCase{"raise 12abc", "'12abc' is not"},
         MalformedCase{"raise -", "'-' is not"}, MalformedCase{"client someone", "not 'someone'"},
-        MalformedCase{"client none now", "usage: client none"},
         MalformedCase{"controller", "controller needs one of: controller raise CODE | controller device A B"},
         MalformedCase{"controller jump 1", "not 'jump'"},
-        MalformedCase{"controller device 1", "usage: controller device A B"},
-        MalformedCase{"controller device 1 2 3", "usage: controller device A B"},
         MalformedCase{"controller device 1 x", "'x' is not"},
-        MalformedCase{"controller state", "usage: controller state STATE"},
-        MalformedCase{"errors", "usage: errors SET"},
         MalformedCase{"errors tertiary 2", "'tertiary' is not an error set"},
         MalformedCase{"errors primary 2 x:1", "'x:1' is not an error"},
         MalformedCase{"errors primary :5", "':5' is not an error"},
         MalformedCase{"errors primary 4294967298:1", "with TYPE a decimal number from -2147483648"},
-        MalformedCase{"report", "usage: report SET"},
-        MalformedCase{"report primary secondary", "usage: report SET"},
-        MalformedCase{"service primary", "usage: service SET VALUE"},
         MalformedCase{"service primary 4294967296", "is not a decimal number from"},
         MalformedCase{"trace 4", "'4' is not a list of trace levels"},
         MalformedCase{"trace 1,,2", "is not a list of trace levels"},
-        MalformedCase{"trace", "usage: trace LEVELS"}, MalformedCase{">init", "unknown command '>init'"}));
+        MalformedCase{">init", "unknown command '>init'"}));
 
 TEST_F(InterpreterTest, BinaryGarbageIsReportedReadably) {
     const char bytes[] = "init\n\x01\xff\x00\x7f soft\x1bswitch\n";
@@ -177,6 +172,116 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidCase{"service secondary 5", "service SET VALUE", 5, 0},
                       ValidCase{"init # first step", "init", 0, 0},
                       ValidCase{"controller device 1 2 #3", "controller device A B", 1, 2}));
+
+// A command of the table written out: its words, then a valid value for each of its arguments.
+struct WrittenRow {
+    std::vector<std::string> words;
+    std::vector<std::string> arguments;
+    bool variadic = false; // "[ERROR ...]": any number of the last argument
+
+    explicit WrittenRow(std::string_view syntax) {
+        std::istringstream tokens{std::string(syntax)};
+        for (std::string token; tokens >> token;) {
+            if (token.front() == '[') {
+                variadic = true;
+                arguments.emplace_back("2:1");
+                break;
+            }
+            const bool placeholder = std::isupper(static_cast<unsigned char>(token.front())) != 0;
+            (placeholder ? arguments : words).push_back(placeholder ? valueFor(token) : token);
+        }
+    }
+
+    static std::string valueFor(const std::string& placeholder) {
+        if (placeholder == "STATE") {
+            return "SystemStateSleep";
+        }
+        if (placeholder == "SET") {
+            return "primary";
+        }
+        return placeholder == "LEVELS" ? "1,2" : "1";
+    }
+
+    std::string line(std::size_t count) const {
+        std::string text;
+        for (const std::string& word : words) {
+            text += (text.empty() ? "" : " ") + word;
+        }
+        for (std::size_t index = 0; index < count; ++index) {
+            text += " " + (index < arguments.size() ? arguments[index] : std::string("1"));
+        }
+        return text;
+    }
+};
+
+// How many rows of the table start with this word.
+std::size_t rowsStartingWith(const std::string& word) {
+    return static_cast<std::size_t>(
+        std::count_if(commandTable().begin(), commandTable().end(),
+                      [&](const CommandRow& row) { return WrittenRow(row.syntax).words.front() == word; }));
+}
+
+// A scenario of one line, run on a simulation of its own.
+struct OneLineRun {
+    explicit OneLineRun(const std::string& line) {
+        Recorder recorder{nullptr};
+        std::ostringstream diagnosed;
+        Interpreter interpreter{simulation, recorder, "row.txt", diagnosed};
+        status = interpreter.run(line + "\n");
+        diagnostics = diagnosed.str();
+    }
+
+    RecordingSimulation simulation;
+    int status = 0;
+    std::string diagnostics;
+};
+
+// Every command as its row writes it reaches the simulation as that row, and with an argument
+// too few or too many it is refused with its usage ("usage: request STATE"), or with the forms
+// of the commands that share its first word where another of them may have been meant.
+TEST(EveryCommandTest, IsReadAsItsRowWritesItAndRefusedWithItsUsageOtherwise) {
+    for (const CommandRow& row : commandTable()) {
+        SCOPED_TRACE(row.syntax);
+        const WrittenRow written(row.syntax);
+
+        const OneLineRun valid(written.line(written.arguments.size()));
+        EXPECT_EQ(valid.status, 0) << valid.diagnostics;
+        if (row.run == Run::ByInterpreter) {
+            EXPECT_TRUE(valid.simulation.executed.empty());
+        } else {
+            ASSERT_EQ(valid.simulation.executed.size(), 1u);
+            EXPECT_EQ(valid.simulation.executed[0].row, &row);
+        }
+
+        const std::string& word = written.words.front();
+        const std::string usage(row.syntax);
+        // After a one-word command with other forms, a word where it takes none, or no word where
+        // it takes some, may have been meant as another form: the message lists them all.
+        const bool amongForms = rowsStartingWith(word) > 1 && written.words.size() == 1;
+        const auto usageShown = [&](std::size_t count) {
+            return amongForms && (count == 0 || written.arguments.empty())
+                       ? ::testing::Matcher<std::string>(
+                             ::testing::AllOf(HasSubstr(word + " needs one of: "), HasSubstr(usage)))
+                       : ::testing::Matcher<std::string>(HasSubstr("usage: " + usage));
+        };
+        // The arguments before "[ERROR ...]" are all needed; the errors may be none.
+        const std::size_t needed = written.arguments.size() - (written.variadic ? 1 : 0);
+        std::vector<std::size_t> wrongCounts;
+        if (needed > 0) {
+            wrongCounts.push_back(needed - 1);
+        }
+        if (!written.variadic) {
+            wrongCounts.push_back(needed + 1);
+        }
+        for (const std::size_t count : wrongCounts) {
+            const OneLineRun refused(written.line(count));
+            SCOPED_TRACE(written.line(count));
+            EXPECT_EQ(refused.status, 2);
+            EXPECT_THAT(refused.diagnostics, ::testing::AllOf(StartsWith("row.txt:1: "), usageShown(count)));
+            EXPECT_TRUE(refused.simulation.executed.empty());
+        }
+    }
+}
 
 // A comment after a command is not part of it, neither of its arguments nor of its echo.
 TEST_F(InterpreterTest, CommentAfterACommandIsDropped) {

@@ -24,7 +24,9 @@ endfunction()
 
 record_text(engine_reboot engineRebootRequest)
 record_text(system_state_request systemStateRequest)
-string(REPLACE "%s" "SystemStateStandby" standby_request "${system_state_request}")
+# The planted request is for a value without a name, as the module writes one: such a value waits
+# for the error's end, whichever of the named states pass.
+string(REPLACE "%s" "13" unnamed_request "${system_state_request}")
 record_text(client_not_set clientNotSet)
 
 # Runs the reader; sets status and out (without \r).
@@ -170,7 +172,7 @@ foreach(levels "1,2,3" "1,2" "1")
                 line_bounds(start end "${text}" ${at})
                 math(EXPR length "${end} - ${start}")
                 string(SUBSTRING "${text}" ${start} ${length} moved)
-                string(REGEX REPLACE "\\| [^|]*\n$" "| ${standby_request}\n" request "${moved}")
+                string(REGEX REPLACE "\\| [^|]*\n$" "| ${unnamed_request}\n" request "${moved}")
                 string(SUBSTRING "${text}" 0 ${end} head)
                 string(SUBSTRING "${text}" ${end} -1 tail)
                 expect_breach("${name}, a request let through after line ${line}"

@@ -2,11 +2,16 @@
 // that show nothing wrong give none.
 #include "trace_log_fixture.h"
 
+#include <filter_during_error.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace tarn::tracelog::logs {
 namespace {
+
+// A state that waits for the error's end, whichever states pass during one.
+const char* const waiting = testcases::waiting().text;
 
 using ::testing::HasSubstr;
 
@@ -70,7 +75,7 @@ TEST(FindingsTest, EachFromALogThatShowsIt) {
          registered("10:00:00.000") + firstError +
              event("10:00:02.000", "EvPreparedForOff", preparing, present) +
              event("10:00:03.000", "EvRequestSystemState", present, present,
-                   textOf(records::stateRequested, "SystemStateStandby")) +
+                   textOf(records::stateRequested, waiting)) +
              event("10:30:00.000", "EvErrorAdded", present, present, textOf(records::errorAdded, 2)),
          "line 12 (2026-12-24 10:30:00.000): nothing for 1797.000 s (29 min 57 s) while 1 system-state "
          "request of "

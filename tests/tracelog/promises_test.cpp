@@ -3,11 +3,16 @@
 // breaches named at their line, and where the log stops being judged because it misses steps.
 #include "trace_log_fixture.h"
 
+#include <filter_during_error.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace tarn::tracelog::logs {
 namespace {
+
+// A state that waits for the error's end, whichever states pass during one.
+const char* const waiting = testcases::waiting().text;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -21,8 +26,8 @@ AnalysisSettings withPromises() {
 std::string intoError() {
     return registered("10:00:00.000") +
            event("10:00:01.000", "EvRequestSystemState", noError, noError,
-                 textOf(records::stateRequested, "SystemStateStandby")) +
-           record("10:00:01.000", 2, textOf(records::systemStateRequest, "SystemStateStandby")) +
+                 textOf(records::stateRequested, waiting)) +
+           record("10:00:01.000", 2, textOf(records::systemStateRequest, waiting)) +
            event("10:00:02.000", "EvErrorAdded", noError, preparing, textOf(records::errorAdded, 1)) +
            record("10:00:02.000", 2, textOf(records::systemStateRequest, "SystemStateService")) +
            event("10:00:03.000", "EvPreparedForOff", preparing, present);
@@ -34,7 +39,7 @@ const std::string lastErrorGone =
 TEST(PromisesTest, AnErrorRoundThatKeepsThem) {
     const ReadLog log({intoError() + lastErrorGone +
                        record("10:00:04.000", 2, textOf(records::engineRebootRequest)) +
-                       record("10:00:04.000", 2, textOf(records::systemStateRequest, "SystemStateStandby"))},
+                       record("10:00:04.000", 2, textOf(records::systemStateRequest, waiting))},
                       withPromises());
     EXPECT_FALSE(log.broken);
     EXPECT_THAT(log.summary.str(),
@@ -55,14 +60,15 @@ TEST(PromisesTest, NamesTheLineWhereLeavingAnErrorBroke) {
         log.summary.str(),
         HasSubstr("  promise 3 (leaving an error) broken at line 14, EvErrorRemoved: "
                   "requestSystemState(SystemStateService) after the error instead of the client's last "
-                  "request SystemStateStandby\n"));
+                  "request " +
+                  std::string(waiting) + "\n"));
 }
 
 TEST(PromisesTest, ARequestPassedOnDuringAnErrorBreaksTheFilter) {
     const ReadLog log({intoError() +
                        event("10:00:05.000", "EvRequestSystemState", present, present,
-                             textOf(records::stateRequested, "SystemStateStandby")) +
-                       record("10:00:05.000", 2, textOf(records::systemStateRequest, "SystemStateStandby"))},
+                             textOf(records::stateRequested, waiting)) +
+                       record("10:00:05.000", 2, textOf(records::systemStateRequest, waiting))},
                       withPromises());
     EXPECT_THAT(log.summary.str(), HasSubstr("promise 2 (filter during an error) broken at line"));
 }
@@ -79,10 +85,10 @@ TEST(PromisesTest, AnErrorThatNoClientHeardIsJudgedAsAnError) {
         event("10:00:02.000", "EvErrorAdded", noError, present, textOf(records::errorAdded, 1)) + noClient +
         noClient +
         event("10:00:03.000", "EvRequestSystemState", present, present,
-              textOf(records::stateRequested, "SystemStateStandby"));
+              textOf(records::stateRequested, waiting));
     const std::string heldToTheEnd =
         lastErrorGone + noClient + record("10:00:04.000", 2, textOf(records::engineRebootRequest)) +
-        record("10:00:04.000", 2, textOf(records::systemStateRequest, "SystemStateStandby")) + noClient;
+        record("10:00:04.000", 2, textOf(records::systemStateRequest, waiting)) + noClient;
     const struct {
         const char* name;
         std::string log;
@@ -90,7 +96,7 @@ TEST(PromisesTest, AnErrorThatNoClientHeardIsJudgedAsAnError) {
     } cases[] = {
         {"the request held until the error ends", unheardError + heldToTheEnd, false},
         {"the request passed on during the error",
-         unheardError + record("10:00:03.000", 2, textOf(records::systemStateRequest, "SystemStateStandby")) +
+         unheardError + record("10:00:03.000", 2, textOf(records::systemStateRequest, waiting)) +
              heldToTheEnd,
          true},
     };
@@ -137,8 +143,8 @@ TEST(PromisesTest, TheEndOfAnErrorIsReadWhereTheExitMadeIt) {
         const char* breach; // none: every promise holds
     } cases[] = {
         {"a request between the exit and its engine reboot",
-         intoError() + lastErrorGone + request("10:00:04.000", "SystemStateStandby") +
-             reboot("10:00:04.000") + request("10:00:04.000", "SystemStateStandby"),
+         intoError() + lastErrorGone + request("10:00:04.000", waiting) + reboot("10:00:04.000") +
+             request("10:00:04.000", waiting),
          "promise 3 (leaving an error) broken at line 14"},
         {"a held reboot passes before the exit's engine reboot",
          registered("10:00:00.000") + preparing("10:00:01.000") + heldUntilTheAnswer + answered +
@@ -161,9 +167,9 @@ TEST(PromisesTest, TheEndOfAnErrorIsReadWhereTheExitMadeIt) {
         // heard, its system states included, is not.
         {"a client that came during the error, then a system state from the controller",
          intoError() + disconnecting("10:00:03.500") + lastErrorGone + reboot("10:00:04.000") +
-             request("10:00:04.000", "SystemStateStandby") +
+             request("10:00:04.000", waiting) +
              event("10:00:05.000", "EvNotifySystemState", noError, noError,
-                   textOf(records::stateNotified, "SystemStateStandby")),
+                   textOf(records::stateNotified, waiting)),
          nullptr},
     };
     for (const auto& testCase : cases) {
@@ -231,7 +237,7 @@ TEST(PromisesTest, ALogWithoutLevelsOneAndTwoLetsNoneBeJudged) {
 
 TEST(PromisesTest, ALogThatStartsAfterRegisteringIsJudgedAsRegistered) {
     const ReadLog log({event("10:00:01.000", "EvRequestSystemState", noError, noError,
-                             textOf(records::stateRequested, "SystemStateStandby"))},
+                             textOf(records::stateRequested, waiting))},
                       withPromises());
     EXPECT_TRUE(log.broken);
     EXPECT_THAT(log.summary.str(),
@@ -243,7 +249,7 @@ TEST(PromisesTest, ALogThatStartsAfterRegisteringIsJudgedAsRegistered) {
 const std::string leftAtStop =
     record("10:00:05.000", 1, "stopModule") + event("10:00:05.000", "EvStop", present, "Stopped") +
     record("10:00:05.000", 2, "ErrorHandler::requestEngineReboot") +
-    record("10:00:05.000", 2, "ErrorHandler::requestSystemState [state=SystemStateStandby]");
+    record("10:00:05.000", 2, std::string("ErrorHandler::requestSystemState [state=") + waiting + "]");
 
 TEST(PromisesTest, TheWholeLifecycleWithRefusedStepsKeepsThem) {
     const struct {
@@ -277,7 +283,7 @@ const std::string noControllerState = record("10:00:04.000", 0, records::noContr
 const std::string rebootAfterTheError =
     lastErrorGone + record("10:00:04.000", 2, textOf(records::engineRebootRequest));
 const std::string requestAfterTheError =
-    record("10:00:04.000", 2, textOf(records::systemStateRequest, "SystemStateStandby"));
+    record("10:00:04.000", 2, textOf(records::systemStateRequest, waiting));
 
 TEST(PromisesTest, APlatformThatAnswersWithNothingExcusesTheCallThatMetIt) {
     const std::string init = record("10:00:00.000", 1, records::initModule.format);

@@ -3,11 +3,15 @@
 // cannot tell.
 #include "trace_log_fixture.h"
 
+#include <filter_during_error.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace tarn::tracelog::logs {
 namespace {
+
+// A state that waits for the error's end, whichever states pass during one.
+const char* const waiting = testcases::waiting().text;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -18,7 +22,7 @@ std::string errorRound() {
            event("10:00:10.000", "EvErrorAdded", noError, preparing, textOf(records::errorAdded, 1)) +
            record("10:00:10.000", 2, textOf(records::systemStateRequest, "SystemStateService")) +
            event("10:00:11.000", "EvRequestSystemState", preparing, preparing,
-                 textOf(records::stateRequested, "SystemStateStandby")) +
+                 textOf(records::stateRequested, waiting)) +
            machine("10:00:12.000", 3,
                    "Processing event [EvSoftswitchPressed] current state [ 1: {" + preparing + "} ]") +
            record("10:00:12.000", 2,
@@ -28,10 +32,10 @@ std::string errorRound() {
                    "Event processed [EvSoftswitchPressed] new state [ 1: {" + preparing + "} ]") +
            event("10:00:15.000", "EvPreparedForOff", preparing, present) +
            event("10:00:20.000", "EvNotifySystemState", present, present,
-                 textOf(records::stateNotified, "SystemStateStandby")) +
+                 textOf(records::stateNotified, waiting)) +
            event("10:00:40.000", "EvErrorRemoved", present, noError, textOf(records::errorRemoved, 0)) +
            record("10:00:40.000", 2, textOf(records::engineRebootRequest)) +
-           record("10:00:40.000", 2, textOf(records::systemStateRequest, "SystemStateStandby")) +
+           record("10:00:40.000", 2, textOf(records::systemStateRequest, waiting)) +
            machine("10:00:50.000", 3,
                    "Processing event [EvPreparedForOff] current state [ 1: {" + noError + "} ]") +
            machine("10:00:50.000", 2,
@@ -54,11 +58,37 @@ TEST(SummaryTest, TellsTheTimeInEachStateAndTheErrorEpisode) {
                                    "EvPreparedForOff after 5.000 s; last error gone at line 19 (2026-12-24 "
                                    "10:00:40.000), ErrorPresent for 25.000 s; 30.000 s in all\n"));
     EXPECT_THAT(summary, HasSubstr("held back while the client prepared for off:\n"
-                                   "  EvRequestSystemState SystemStateStandby: 1\n"));
-    EXPECT_THAT(summary,
-                HasSubstr("filtered during an error:\n  EvNotifySystemState SystemStateStandby: 1\n"));
+                                   "  EvRequestSystemState " +
+                                   std::string(waiting) + ": 1\n"));
+    EXPECT_THAT(summary, HasSubstr("filtered during an error:\n  EvNotifySystemState " +
+                                   std::string(waiting) + ": 1\n"));
     EXPECT_THAT(summary, HasSubstr("discarded events:\n  EvSoftswitchPressed in PrepareForOff: 1\n"));
     EXPECT_THAT(summary, HasSubstr("unconsumed events:\n  EvPreparedForOff in NoErrorPresent: 1\n"));
+}
+
+// A request and a notification of each state of the filter's table during an error: the summary
+// counts both as filtered unless the state passes.
+TEST(SummaryTest, CountsAsFilteredWhatWaitsForTheErrorsEnd) {
+    for (const testcases::FilterCase& filtered : testcases::filterDuringError) {
+        SCOPED_TRACE(filtered.text);
+        const ReadLog log(
+            {registered("10:00:00.000") +
+             event("10:00:10.000", "EvErrorAdded", noError, preparing, textOf(records::errorAdded, 1)) +
+             event("10:00:15.000", "EvPreparedForOff", preparing, present) +
+             event("10:00:20.000", "EvNotifySystemState", present, present,
+                   textOf(records::stateNotified, filtered.text)) +
+             event("10:00:21.000", "EvRequestSystemState", present, present,
+                   textOf(records::stateRequested, filtered.text))});
+        const std::string summary = log.summary.str();
+        const std::string state = filtered.text;
+        const auto counted =
+            filtered.passes ? ::testing::Matcher<std::string>(Not(HasSubstr("filtered during an error:")))
+                            : ::testing::Matcher<std::string>(
+                                  ::testing::AllOf(HasSubstr("filtered during an error:\n"),
+                                                   HasSubstr("  EvNotifySystemState " + state + ": 1\n"),
+                                                   HasSubstr("  EvRequestSystemState " + state + ": 1\n")));
+        EXPECT_THAT(summary, counted);
+    }
 }
 
 TEST(SummaryTest, TimelineShowsEachStepOfTheRound) {

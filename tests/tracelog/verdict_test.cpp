@@ -2,11 +2,16 @@
 // exit status that says the same; and what makes a log no trace log at all.
 #include "trace_log_fixture.h"
 
+#include <filter_during_error.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace tarn::tracelog::logs {
 namespace {
+
+// A state that waits for the error's end, whichever states pass during one.
+const char* const waiting = testcases::waiting().text;
 
 const std::string firstError =
     event("10:00:01.000", "EvErrorAdded", noError, preparing, "EvErrorAdded [nErrors=1]") +
@@ -42,7 +47,8 @@ TEST(VerdictTest, SaysWhatWentWrongOrThatNothingDid) {
          "promise 3 (leaving an error) broken at line 10", exitStatus::found},
         {"stuck comes before a broken promise",
          registered("10:00:00.000") + firstError +
-             record("10:00:01.000", 2, "ErrorHandler::requestSystemState [state=SystemStateStandby]"),
+             record("10:00:01.000", 2,
+                    std::string("ErrorHandler::requestSystemState [state=") + waiting + "]"),
          "stuck in PrepareForOff since line 4 (2026-12-24 10:00:01.000): the client never answered (and 1 "
          "more finding below)",
          exitStatus::found},

@@ -233,10 +233,13 @@ ScenarioLine parseCommand(const Tokens& tokens) {
     }
     const Syntax syntax(*row);
     const std::size_t arguments = tokens.size() - syntax.words.size();
+    // After a one-word command that has other forms, the next word may have been meant as one of
+    // theirs, unless the command takes arguments and that word is one ("report primary secondary").
+    const bool formMeant =
+        relatives > 1 && syntax.words.size() == 1 && (arguments == 0 || syntax.placeholders.empty());
     if (!syntax.takes(arguments)) {
-        return relatives > 1 && syntax.words.size() == 1
-                   ? noForm()
-                   : invalid("wrong number of arguments; usage: " + std::string(row->syntax));
+        return formMeant ? noForm()
+                         : invalid("wrong number of arguments; usage: " + std::string(row->syntax));
     }
     ScenarioLine line;
     line.kind = ScenarioLine::Kind::Command;

@@ -20,8 +20,8 @@ const std::vector<ChartRule>& chartRules() {
     static const std::vector<ChartRule> rules{
         // Promise 5: while a prepareForOff waits, a press does neither, then or later.
         {name<chart::PrepareForOff>(), name<chart::EvSoftswitchPressed>(), Handling::Discards},
-        // Promise 2: nothing passes while the client prepares, and a reboot or shutdown held
-        // passes at the answer; promises 1 and 4 judge what else was held once the answer comes.
+        // Promise 2: nothing passes while the client prepares, and a state held that passes during
+        // an error passes at the answer; promises 1 and 4 judge what else was held then.
         {name<chart::PrepareForOff>(), name<chart::iEvLastErrorRemoved>(), Handling::Defers},
         {name<chart::PrepareForOff>(), name<chart::iEvReqState>(), Handling::Defers},
         {name<chart::PrepareForOff>(), name<chart::iEvCurState>(), Handling::Defers},

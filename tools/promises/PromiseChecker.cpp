@@ -1,6 +1,7 @@
 #include "PromiseChecker.h"
 
 #include "ChartRules.h"
+#include "ErrorFilter.h"
 
 #include <dalt_mirel_enums.h>
 #include <tarn/dvcprx/dalt_mirel/SystemState.h>
@@ -27,17 +28,15 @@ constexpr int heldRequestsTold = 3;
 constexpr std::int32_t clearedType = 3;
 const char* const controllerMri = "/controller";
 
-bool isOneOf(std::int32_t state, std::initializer_list<SystemState> states) {
-    return std::find(states.begin(), states.end(), static_cast<SystemState>(state)) != states.end();
-}
-
 bool isLifecycle(Step step) {
     return step == Step::Init || step == Step::Register || step == Step::Connect || step == Step::Stop ||
            step == Step::Disconnect;
 }
 
-bool isRebootOrShutdown(std::int32_t state) {
-    return isOneOf(state, {SystemState::SystemStateReboot, SystemState::SystemStateShutdown});
+// After a request for one of these, the first error begins without SystemStateService and
+// prepareForOff: it tells the client at once.
+bool skipsPrepareForOff(std::int32_t requested) {
+    return requested == SystemState::SystemStateReboot || requested == SystemState::SystemStateShutdown;
 }
 
 bool isControllerCall(Kind kind) {
@@ -253,7 +252,7 @@ void PromiseChecker::followInbound(const Inbound& inbound) {
             held = std::min(held + 1, heldRequestsTold);
         } else if (!inError()) {
             mStep.requests.push_back(Relay{inbound.state, Promise::RelayedOneForOne});
-        } else if (isRebootOrShutdown(inbound.state)) {
+        } else if (passesDuringError(inbound.state)) {
             mStep.requests.push_back(Relay{inbound.state, duringError()});
         }
         return;
@@ -266,7 +265,7 @@ void PromiseChecker::followInbound(const Inbound& inbound) {
             mHeldNotification = true;
         } else if (mClient && !inError()) {
             mStep.notifications.push_back(Relay{inbound.state, Promise::RelayedOneForOne});
-        } else if (mClient && isRebootOrShutdown(inbound.state)) {
+        } else if (mClient && passesDuringError(inbound.state)) {
             mStep.notifications.push_back(Relay{inbound.state, duringError()});
         }
         return;
@@ -276,18 +275,18 @@ void PromiseChecker::followInbound(const Inbound& inbound) {
 }
 
 // The end of the wait gives back what the chart held, each request and each notification judged
-// against the last one: a reboot or shutdown that is still the last passes, and a removal of the
-// last error ends the error. taken: the module answered in the place of a client that went before
-// it answered; a chart that then still waits is told from one that lost what it held only by
-// what comes after, so what was held is judged as any answer's.
+// against the last one: a state that passes during an error and is still the last passes, and a
+// removal of the last error ends the error. taken: the module answered in the place of a client
+// that went before it answered; a chart that then still waits is told from one that lost what it
+// held only by what comes after, so what was held is judged as any answer's.
 void PromiseChecker::answer(bool taken) {
     mPhase = Phase::Present;
     mAsked = false;
     mAnswerTaken = taken && anyCountedError();
     mStep.changed = true;
-    // Each held request passes if the last one is a reboot or shutdown; those held after the
+    // Each held request passes if the last one passes during an error; those held after the
     // last error's removal pass anyway, from NoErrorPresent, once the error ends at the answer.
-    const bool passes = mClientRequest && isRebootOrShutdown(*mClientRequest);
+    const bool passes = mClientRequest && passesDuringError(*mClientRequest);
     const int released = passes              ? mHeldRequests + mHeldAfterRemoval
                          : anyCountedError() ? 0
                                              : mHeldAfterRemoval;
@@ -296,7 +295,7 @@ void PromiseChecker::answer(bool taken) {
         mStep.requests.push_back(Relay{*mClientRequest, Promise::FilterDuringError});
         --mStep.spareRequests;
     }
-    if (mHeldNotification && mClient && mLastNotified && isRebootOrShutdown(*mLastNotified)) {
+    if (mHeldNotification && mClient && mLastNotified && passesDuringError(*mLastNotified)) {
         mStep.notifications.push_back(Relay{*mLastNotified, Promise::FilterDuringError});
     }
     clearHeldRequests();
@@ -460,7 +459,7 @@ PromiseChecker::Result PromiseChecker::followRequest(const Outbound& call) {
     if (inError() && state == SystemState::SystemStateService) {
         return followServiceRequest();
     }
-    if (inError() && !isRebootOrShutdown(state)) {
+    if (inError() && !passesDuringError(state)) {
         return Broken{Promise::FilterDuringError,
                       "the controller received requestSystemState(" + stateText(state) + ") during an error"};
     }
@@ -492,12 +491,12 @@ PromiseChecker::Result PromiseChecker::followServiceRequest() {
 PromiseChecker::Result PromiseChecker::followNotification(const Outbound& call) {
     const std::int32_t state = call.state;
     settleDroppedExit();
-    if (inError() && !isOneOf(state, {SystemState::SystemStateSleep, SystemState::SystemStateReboot,
-                                      SystemState::SystemStateShutdown})) {
+    // SystemStateSleep is the error's own, told when it begins.
+    if (inError() && state != SystemState::SystemStateSleep && !passesDuringError(state)) {
         return Broken{Promise::FilterDuringError,
                       "the client heard system state " + stateText(state) + " during an error"};
     }
-    if (inError() && isRebootOrShutdown(state)) {
+    if (inError() && passesDuringError(state)) {
         mAnswerTaken = false;
     }
     relayed(mStep.notifications, call);
@@ -575,8 +574,8 @@ void PromiseChecker::relayed(std::deque<Relay>& owed, const Outbound& call) {
     mStep.unowedPromise = inError() ? Promise::FilterDuringError : Promise::RelayedOneForOne;
 }
 
-// During an error, a reboot or shutdown that does not pass is a chart still waiting, if the
-// module had to answer for a client that could not.
+// During an error, a state that passes during one and does not pass is a chart still waiting, if
+// the module had to answer for a client that could not.
 Promise PromiseChecker::duringError() const {
     return mAnswerTaken ? Promise::NoWaitWithoutQuestion : Promise::FilterDuringError;
 }
@@ -835,7 +834,7 @@ void PromiseChecker::clientGoes() {
 void PromiseChecker::startError(bool fromReport) {
     mPhase = Phase::Preparing;
     mFromReport = fromReport;
-    mAfterReboot = fromReport && mClientRequest && isRebootOrShutdown(*mClientRequest);
+    mAfterReboot = fromReport && mClientRequest && skipsPrepareForOff(*mClientRequest);
     mAsked = false;
     mAnswerTaken = false;
     mServiceAsked = false;

@@ -3,6 +3,7 @@
 #include "ModuleLine.h"
 
 #include "TimeStamp.h"
+#include <ErrorFilter.h>
 #include <ShownText.h>
 
 #include <algorithm>
@@ -135,7 +136,7 @@ void Findings::step(const Step& step) {
         }
         if (step.name == nameOf<chart::EvRequestSystemState> &&
             (mState == nameOf<chart::PrepareForOff> ||
-             (mState == nameOf<chart::ErrorPresent> && !passesDuringError(step.state)))) {
+             (mState == nameOf<chart::ErrorPresent> && !promises::passesDuringError(step.state)))) {
             if (mWaitingRequests++ == 0) {
                 mFirstWaiting = Mark{step.where, step.time, step.timeText};
             }

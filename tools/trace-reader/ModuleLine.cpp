@@ -177,10 +177,6 @@ bool secondClient(const std::string& fatalText) {
     return fatalText == records::clientAlreadySet.text;
 }
 
-bool passesDuringError(const std::string& state) {
-    return state == "SystemStateReboot" || state == "SystemStateShutdown";
-}
-
 ModuleLine recognise(const LogRecord& record) {
     const std::string_view text = record.text;
     ModuleLine line;

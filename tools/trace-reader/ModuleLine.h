@@ -48,9 +48,6 @@ bool mayLeaveStepUndone(const std::string& step, const std::string& fatalText);
 // "mClient already set": a second setClient, whose client replaces the first.
 bool secondClient(const std::string& fatalText);
 
-// Whether the chart passes a system state on during an error: reboot and shutdown only.
-bool passesDuringError(const std::string& state);
-
 // The chart's leaf states by name, in the order the summary lists them.
 inline constexpr const auto& chartStates = dvcprx::dalt_mirel::records::leafStateNames;
 

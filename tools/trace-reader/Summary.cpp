@@ -1,6 +1,6 @@
 #include "Summary.h"
 
-#include "ModuleLine.h"
+#include <ErrorFilter.h>
 #include <ShownText.h>
 #include <records.h>
 
@@ -33,7 +33,7 @@ void Summary::step(const Step& step) {
             const std::string key = calls::shown(step.name) + " " + calls::shown(step.state);
             if (mState == nameOf<chart::PrepareForOff>) {
                 ++mHeldBack[key];
-            } else if (!passesDuringError(step.state)) {
+            } else if (!promises::passesDuringError(step.state)) {
                 ++mFiltered[key];
             }
         }

@@ -2,6 +2,8 @@
 
 #include "error_present_calls.h"
 
+#include <ErrorFilter.h>
+
 #include <sstream>
 
 namespace tarn::dvcprx::dalt_mirel {
@@ -10,10 +12,6 @@ namespace {
 
 using Kind = OwnerCall::Kind;
 using Role = ChartPhases::Role;
-
-bool isRebootOrShutdown(std::int32_t state) {
-    return state == SystemStateReboot || state == SystemStateShutdown;
-}
 
 const CallLog& entryActions() {
     static const CallLog calls = errorEntry();
@@ -159,8 +157,8 @@ ChartPhases::Role ChartPhases::errorPresent(const OwnerCall& call) {
         return Role::Softswitch;
     case Kind::RequestSystemState:
     case Kind::NotifySystemState:
-        if (!isRebootOrShutdown(call.state)) {
-            return fault("a system state other than reboot or shutdown passed while an error is present",
+        if (!promises::passesDuringError(call.state)) {
+            return fault("a system state that waits for the error's end passed while an error is present",
                          &call);
         }
         return Role::Relayed;
