@@ -1,63 +1,39 @@
-// The simulator manual's table of commands against the simulator's own command table: each
-// command the simulator knows has its row in the manual, and the manual names no command that
-// the simulator does not know, each written as its row's syntax.
+// The simulator manual's list of commands against the simulator's own: the block after
+// "<!-- errorhandler-sim help -->" is what 'help' prints from the command table, so a command
+// that the table gains or loses shows in the manual once ./dev goldens has run.
 #include <CommandTable.h>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <set>
 #include <string>
 
 namespace {
 
-using ::testing::IsEmpty;
-
 const char* const kManual = "tools/errorhandler-sim/README.md";
 
-// The commands in the first column of the manual's table under "| command | what it does |",
-// each written in backticks; several may share a row.
-std::set<std::string> manualCommands() {
+// The fenced block after the marker, each line with its line end; empty if there is none.
+std::string manualHelp() {
     std::ifstream in(std::string(TARN_SOURCE_DIR) + "/" + kManual);
     std::string line;
-    while (std::getline(in, line) && line != "| command | what it does |") {
+    while (std::getline(in, line) && line != "<!-- errorhandler-sim help -->") {
     }
-    std::getline(in, line); // |---|---|
-    std::set<std::string> commands;
-    while (std::getline(in, line) && line.rfind("| ", 0) == 0) {
-        const std::string cell = line.substr(1, line.find('|', 1) - 1);
-        for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
-            const std::size_t close = cell.find('`', open + 1);
-            commands.insert(cell.substr(open + 1, close - open - 1));
-            open = close + 1;
-        }
+    if (!std::getline(in, line) || line != "```text") {
+        return {};
     }
-    return commands;
+    std::string block;
+    while (std::getline(in, line) && line != "```") {
+        block += line + '\n';
+    }
+    return block;
 }
 
-TEST(SimulatorManual, ItsTableOfCommandsHoldsEveryCommandOfTheSimulatorAndNoOther) {
-    const std::set<std::string> written = manualCommands();
-    ASSERT_FALSE(written.empty()) << kManual << " has no table under \"| command | what it does |\"";
-    std::set<std::string> known;
-    for (const tarn::sim::CommandRow& row : tarn::sim::commandTable()) {
-        known.emplace(row.syntax);
-    }
-
-    std::set<std::string> missing;
-    for (const std::string& command : known) {
-        if (written.count(command) == 0) {
-            missing.insert(command);
-        }
-    }
-    std::set<std::string> unknown;
-    for (const std::string& command : written) {
-        if (known.count(command) == 0) {
-            unknown.insert(command);
-        }
-    }
-    EXPECT_THAT(missing, IsEmpty()) << "commands of CommandTable.cpp without their row in " << kManual;
-    EXPECT_THAT(unknown, IsEmpty()) << "commands of " << kManual << " that CommandTable.cpp does not have";
+TEST(SimulatorManual, ItsListOfCommandsIsWhatHelpPrints) {
+    const std::string written = manualHelp();
+    ASSERT_FALSE(written.empty()) << kManual
+                                  << " has no ```text block after \"<!-- errorhandler-sim help -->\"";
+    EXPECT_EQ(written, tarn::sim::commandSummary())
+        << kManual << "'s list of commands is not the simulator's help; ./dev goldens writes it afresh";
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // before it can run, how it is carried out, how the sequence diagram draws it and which inbound
 // call it is to the promise checker. The parser, help, the dispatcher, the Mermaid writer, the
 // checker's reading of a run and the explorer's letters all read this table; a new command is a
-// new row.
+// new row (the simulator manual's list of commands is help's, written by ./dev goldens; the
+// explorer tries a command only once it is one of its letters).
 #pragma once
 
 #include "Command.h"
