@@ -26,29 +26,77 @@ using tarn::chartsource::Chart;
 using tarn::chartsource::chartFromCode;
 using tarn::chartsource::readFile;
 
-std::set<std::string> namesIn(const std::string& text) {
-    std::set<std::string> names;
-    const std::regex name("`(\\w+)`");
-    for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it) {
-        names.insert((*it)[1]);
+// Every match of pattern's first group in text, in order.
+std::vector<std::string> matchesIn(const std::string& text, const std::regex& pattern) {
+    std::vector<std::string> matches;
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+        matches.push_back((*it)[1]);
     }
-    return names;
+    return matches;
+}
+
+// The names README writes in backticks in a piece of its text.
+std::set<std::string> namesIn(const std::string& text) {
+    const auto names = matchesIn(text, std::regex("`(\\w+)`"));
+    return {names.begin(), names.end()};
+}
+
+// The calls README writes in backticks in a piece of its text, `name(arguments)`, in order.
+std::vector<std::string> callsIn(const std::string& text) {
+    return matchesIn(text, std::regex("`(\\w+\\([^`]*\\))`"));
+}
+
+// README's picture of the chart: the lines of its Mermaid block, and the rows of the table below
+// it that name a state, each as its state's name and then its cells (entry, exit, reactions,
+// deferred, discarded).
+struct ReadmePicture {
+    std::vector<std::string> diagram;
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+};
+
+ReadmePicture readmePicture() {
+    ReadmePicture picture;
+    const std::string readme = readFile("README.md");
+    const auto diagramBegin = readme.find("stateDiagram-v2");
+    const auto diagramEnd = readme.find("```", diagramBegin);
+    std::istringstream diagram(readme.substr(diagramBegin, diagramEnd - diagramBegin));
+    for (std::string line; std::getline(diagram, line);) {
+        picture.diagram.push_back(line);
+    }
+    // The table is the run of lines starting with '|' that follows the block.
+    const std::regex row("^\\| `(\\w+)` \\|(.*)\\|\\s*$");
+    std::istringstream table(readme.substr(diagramEnd));
+    std::smatch found;
+    bool inTable = false;
+    for (std::string line; std::getline(table, line);) {
+        const bool tableLine = line.rfind('|', 0) == 0;
+        if (inTable && !tableLine) {
+            break;
+        }
+        inTable = tableLine;
+        if (!std::regex_match(line, found, row)) {
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::istringstream rest(found[2].str());
+        for (std::string cell; std::getline(rest, cell, '|');) {
+            cells.push_back(cell);
+        }
+        picture.rows.emplace_back(found[1], cells);
+    }
+    return picture;
 }
 
 // The chart as README pictures it: the Mermaid block and the table below it.
 Chart chartFromReadme() {
     Chart chart;
-    const std::string readme = readFile("README.md");
-    const auto diagramBegin = readme.find("stateDiagram-v2");
-    const auto diagramEnd = readme.find("```", diagramBegin);
-    std::istringstream diagram(readme.substr(diagramBegin, diagramEnd - diagramBegin));
+    const ReadmePicture picture = readmePicture();
     const std::regex composite("^\\s*state (\\w+) \\{\\s*$");
     const std::regex initial("^\\s*\\[\\*\\] --> (\\w+)\\s*$");
     const std::regex transition("^\\s*(\\w+) --> (\\w+) : (\\w+).*$");
     std::string enclosing;
-    std::string line;
     std::smatch found;
-    while (std::getline(diagram, line)) {
+    for (const std::string& line : picture.diagram) {
         if (std::regex_match(line, found, composite)) {
             enclosing = found[1];
         } else if (line.find('}') != std::string::npos) {
@@ -62,18 +110,13 @@ Chart chartFromReadme() {
             chart.outerOf.emplace(found[2], enclosing);
         }
     }
-    const std::regex row("^\\| `(\\w+)` \\|([^|]*)\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|\\s*$");
-    std::istringstream table(readme.substr(diagramEnd));
-    while (std::getline(table, line)) {
-        if (!std::regex_match(line, found, row)) {
-            continue;
+    for (const auto& [state, cells] : picture.rows) {
+        chart.outerOf.emplace(state, "");
+        if (const auto events = namesIn(cells.at(3)); !events.empty()) {
+            chart.deferred[state] = events;
         }
-        chart.outerOf.emplace(found[1], "");
-        if (const auto events = namesIn(found[5]); !events.empty()) {
-            chart.deferred[found[1]] = events;
-        }
-        if (const auto events = namesIn(found[6]); !events.empty()) {
-            chart.discarded[found[1]] = events;
+        if (const auto events = namesIn(cells.at(4)); !events.empty()) {
+            chart.discarded[state] = events;
         }
     }
     return chart;
@@ -102,16 +145,6 @@ TEST_F(ReadmeChart, ListsExactlyTheDeferredAndDiscardedEvents) {
     EXPECT_EQ(readme.discarded, code.discarded);
 }
 
-// The calls README names in a piece of its text: `name(arguments)`, in order.
-std::vector<std::string> callsIn(const std::string& text) {
-    std::vector<std::string> calls;
-    const std::regex call("`(\\w+\\([^`]*\\))`");
-    for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
-        calls.push_back((*it)[1]);
-    }
-    return calls;
-}
-
 // What README says each state calls on entry and on exit, and each transition as its action.
 struct ReadmeActions {
     std::map<std::string, std::vector<std::string>> entry;
@@ -121,25 +154,17 @@ struct ReadmeActions {
 
 ReadmeActions actionsFromReadme() {
     ReadmeActions actions;
-    const std::string readme = readFile("README.md");
-    const auto diagramBegin = readme.find("stateDiagram-v2");
-    const auto diagramEnd = readme.find("```", diagramBegin);
-    std::istringstream diagram(readme.substr(diagramBegin, diagramEnd - diagramBegin));
+    const ReadmePicture picture = readmePicture();
     const std::regex transition("^\\s*(\\w+) --> (\\w+) : [^/]*/ (.*)$");
-    std::string line;
     std::smatch found;
-    while (std::getline(diagram, line)) {
+    for (const std::string& line : picture.diagram) {
         if (std::regex_match(line, found, transition)) {
-            actions.action[{found[1], found[2]}] = callsIn("`" + found[3].str() + "`");
+            actions.action[{found[1], found[2]}] = matchesIn(found[3], std::regex("(\\w+\\([^)]*\\))"));
         }
     }
-    const std::regex row("^\\| `(\\w+)` \\|([^|]*)\\|([^|]*)\\|.*$");
-    std::istringstream table(readme.substr(diagramEnd));
-    while (std::getline(table, line)) {
-        if (std::regex_match(line, found, row)) {
-            actions.entry[found[1]] = callsIn(found[2]);
-            actions.exit[found[1]] = callsIn(found[3]);
-        }
+    for (const auto& [state, cells] : picture.rows) {
+        actions.entry[state] = callsIn(cells.at(0));
+        actions.exit[state] = callsIn(cells.at(1));
     }
     return actions;
 }

@@ -574,8 +574,8 @@ void PromiseChecker::relayed(std::deque<Relay>& owed, const Outbound& call) {
     mStep.unowedPromise = inError() ? Promise::FilterDuringError : Promise::RelayedOneForOne;
 }
 
-// During an error, a state that passes during one and does not pass is a chart still waiting, if
-// the module had to answer for a client that could not.
+// During an error, a state that should pass and does not is a chart still waiting, if the
+// module had to answer for a client that could not.
 Promise PromiseChecker::duringError() const {
     return mAnswerTaken ? Promise::NoWaitWithoutQuestion : Promise::FilterDuringError;
 }
